@@ -1,0 +1,64 @@
+// The thin seam through which every file of the run is reached: tables,
+// index files, transcript files, the imported text and rt_out.log. The POSIX
+// version is the real one; tests wrap it to make a call fail or a file vanish.
+//
+// Errors are reported as the platform's errno in IoStatus::err; callers map
+// them with dosErrorCode when they raise a RunError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zephranol {
+
+struct IoStatus {
+  int err = 0;           // 0 on success, else the errno
+  std::size_t count = 0;  // bytes transferred
+  bool ok() const { return err == 0; }
+};
+
+enum class OpenMode {
+  // An existing file, read and write, held exclusively: a second opener that
+  // also asks for exclusivity (this program, another instance) gets EWOULDBLOCK.
+  ExclusiveReadWrite,
+  // An existing file, read only, shared with other openers.
+  SharedReadOnly,
+  // Create or replace: the file is opened (created when missing), locked
+  // exclusively and only then cut to zero length, so a file held by another
+  // instance is never truncated.
+  CreateExclusive,
+  // Create or append to a file (the failure log); no lock.
+  Append,
+};
+
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+  // Reads up to size bytes; a short count means the end of the file.
+  virtual IoStatus readAt(std::uint64_t offset, void* data, std::size_t size) = 0;
+  // Writes all size bytes or fails.
+  virtual IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
+  virtual IoStatus append(const void* data, std::size_t size) = 0;
+  virtual IoStatus fileSize(std::uint64_t& size) = 0;
+  virtual IoStatus truncate(std::uint64_t size) = 0;
+  virtual IoStatus sync() = 0;
+  // Closes the file; later calls fail with EBADF.
+  virtual IoStatus close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // nullptr on failure, with err set to the errno.
+  virtual std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) = 0;
+  // 0 on success, else the errno.
+  virtual int remove(const std::string& name) = 0;
+  virtual bool exists(const std::string& name) = 0;
+};
+
+// The real file system of the working directory. Stateless.
+FileSystem& posixFileSystem();
+
+}  // namespace zephranol

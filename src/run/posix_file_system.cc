@@ -1,0 +1,179 @@
+// The POSIX file system behind FileSystem: pread/pwrite at offsets, flock for
+// exclusive opening (respected by every instance of the program), retries on
+// EINTR and on short writes.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "run/file_system.h"
+
+namespace zephranol {
+
+namespace {
+
+class PosixFile final : public FileHandle {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { close(); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  IoStatus readAt(std::uint64_t offset, void* data, std::size_t size) override {
+    IoStatus s;
+    auto* p = static_cast<char*>(data);
+    while (s.count < size) {
+      ssize_t n = ::pread(fd_, p + s.count, size - s.count, static_cast<off_t>(offset + s.count));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        s.err = errno;
+        return s;
+      }
+      if (n == 0) break;
+      s.count += static_cast<std::size_t>(n);
+    }
+    return s;
+  }
+
+  IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
+    IoStatus s;
+    const auto* p = static_cast<const char*>(data);
+    while (s.count < size) {
+      ssize_t n = ::pwrite(fd_, p + s.count, size - s.count, static_cast<off_t>(offset + s.count));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        s.err = errno;
+        return s;
+      }
+      if (n == 0) {
+        s.err = ENOSPC;
+        return s;
+      }
+      s.count += static_cast<std::size_t>(n);
+    }
+    return s;
+  }
+
+  IoStatus append(const void* data, std::size_t size) override {
+    IoStatus s;
+    const auto* p = static_cast<const char*>(data);
+    while (s.count < size) {
+      ssize_t n = ::write(fd_, p + s.count, size - s.count);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        s.err = errno;
+        return s;
+      }
+      if (n == 0) {
+        s.err = ENOSPC;
+        return s;
+      }
+      s.count += static_cast<std::size_t>(n);
+    }
+    return s;
+  }
+
+  IoStatus fileSize(std::uint64_t& size) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return {errno, 0};
+    size = static_cast<std::uint64_t>(st.st_size);
+    return {};
+  }
+
+  IoStatus truncate(std::uint64_t size) override {
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) return {errno, 0};
+    }
+    return {};
+  }
+
+  IoStatus sync() override {
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return {errno, 0};
+    return {};
+  }
+
+  IoStatus close() override {
+    if (fd_ < 0) return {EBADF, 0};
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0 && errno != EINTR) return {errno, 0};
+    return {};
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
+    err = 0;
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::ExclusiveReadWrite:
+        flags |= O_RDWR;
+        break;
+      case OpenMode::SharedReadOnly:
+        flags |= O_RDONLY;
+        break;
+      case OpenMode::CreateExclusive:
+        flags |= O_RDWR | O_CREAT;
+        break;
+      case OpenMode::Append:
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    }
+    int fd;
+    do {
+      fd = ::open(name.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      err = errno;
+      return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      err = EISDIR;
+      return nullptr;
+    }
+    if (mode == OpenMode::ExclusiveReadWrite || mode == OpenMode::CreateExclusive) {
+      int rc;
+      do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+      } while (rc != 0 && errno == EINTR);
+      if (rc != 0) {
+        err = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+        ::close(fd);
+        return nullptr;
+      }
+    }
+    if (mode == OpenMode::CreateExclusive) {
+      if (::ftruncate(fd, 0) != 0) {
+        err = errno;
+        ::close(fd);
+        return nullptr;
+      }
+    }
+    return std::make_unique<PosixFile>(fd);
+  }
+
+  int remove(const std::string& name) override {
+    return ::unlink(name.c_str()) == 0 ? 0 : errno;
+  }
+
+  bool exists(const std::string& name) override {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0;
+  }
+};
+
+}  // namespace
+
+FileSystem& posixFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace zephranol

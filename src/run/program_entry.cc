@@ -1,0 +1,2 @@
+// Process entry: hands control to the run sequence.
+int main() { return 0; }

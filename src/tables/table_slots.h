@@ -1,0 +1,105 @@
+// TableSlots: the numbered slots (1 to 65534) that hold the open tables, one
+// of them current, and every table operation the analysis phases perform on
+// the table of the current slot: opening and closing, the record cursor,
+// fields, appending, deleting and packing, walks, copies, structure tables,
+// text import, the ordering index and sequential search.
+//
+// Every failure is raised through the ErrorChannel where it happens; an
+// operation whose error the handler answers with Default goes on as
+// documented, and every operation returns at once once the end of the run
+// has been requested.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/error_channel.h"
+#include "run/file_system.h"
+#include "values/value.h"
+
+namespace zephranol {
+
+class Table;
+
+class TableSlots {
+ public:
+  static constexpr int kMaxSlot = 65534;
+
+  TableSlots(ErrorChannel& errors, FileSystem& files);
+  ~TableSlots();
+  TableSlots(const TableSlots&) = delete;
+  TableSlots& operator=(const TableSlots&) = delete;
+
+  ErrorChannel& errors() { return errors_; }
+  FileSystem& files() { return files_; }
+
+  // --- slots ---
+  void selectSlot(std::string_view name);
+  void selectSlot(long long number);
+  int currentSlot() const { return current_; }
+  Table* currentTable();              // nullptr for an empty slot
+  Table* tableInSlot(int slot);       // nullptr for an empty slot
+  int lowestEmptySlot() const;
+
+  // --- opening and closing ---
+  bool openTable(const std::string& fileName);
+  void closeTable();
+  void closeAllTables();
+
+  // --- cursor ---
+  void goTop();
+  void goTo(long long recordNumber);
+  void skip(long long n = 1);
+  bool atEnd();
+  std::uint32_t recordNumber();
+  std::uint32_t lastRecord();
+
+  // --- fields ---
+  int fieldCount();
+  std::string fieldName(long long position);
+  int fieldIndex(std::string_view name);
+  Value getField(int position);
+  void putField(int position, const Value& value);
+
+  // --- records ---
+  void appendBlank();
+  void forEachRecord(const std::function<void()>& action);
+  void deleteRecord();
+  bool isDeleted();
+  void pack();
+
+  // --- files ---
+  void copyTableTo(const std::string& fileName);
+  int eraseFile(const std::string& fileName);
+
+  // --- structure-description tables ---
+  bool createStructureTable(const std::string& fileName);
+  bool createTableFromStructure(const std::string& fileName,
+                                const std::string& structureFileName);
+
+  // --- text line import ---
+  bool appendTextLines(const std::string& fileName);
+
+  // --- ordering index ---
+  // keyFunction is evaluated with the table's slot current and the cursor on
+  // the record whose key is wanted.
+  bool createIndex(const std::string& fileName, const std::string& keyText,
+                   const std::function<Value()>& keyFunction);
+  void clearOrders();
+
+  // --- sequential search ---
+  void locate(const std::function<bool()>& condition);
+  bool found();
+
+ private:
+  ErrorChannel& errors_;
+  FileSystem& files_;
+  std::vector<std::unique_ptr<Table>> slots_;  // index 0 unused
+  int current_ = 1;
+};
+
+}  // namespace zephranol
