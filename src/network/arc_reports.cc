@@ -1,0 +1,8 @@
+// The report phase (not yet built: does nothing).
+#include "network/arc_reports.h"
+
+namespace zephranol {
+
+void writeArcReports(RunContext&) {}
+
+}  // namespace zephranol
