@@ -1,0 +1,45 @@
+// The path revision rule over the transitions of triangle.dbf held in memory.
+//
+// A transition from i to j is revised through k when v(i, k) + v(k, j) <
+// v(i, j) and v(k, j) > -1, with NumValue arithmetic. The candidates k are
+// the cited nodes of the transitions that follow (i, j) in its group (the
+// run of equal citing nodes in the index order); they are tried in that
+// order and every qualifying one overwrites the legs, so the last one wins.
+// The second leg v(k, j) is the value of the first transition from k to j in
+// the index order; when there is none it counts as -1 and never qualifies.
+//
+// The table walk that states this rule searches the whole order for every
+// candidate; here the second legs come from a node-by-node matrix built in
+// one pass, so the cost is one comparison per candidate.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "values/value.h"
+
+namespace zephranol {
+
+// One record of the transition table as the revision reads it.
+struct TransitionRow {
+  NumValue citing;         // NCITING
+  NumValue cited;          // NCITED
+  std::uint32_t record = 0;
+  NumValue value;          // VALUE
+};
+
+// The marks to put on one record: the legs and the intermediate node (the
+// NCITED of the first leg, as read).
+struct Revision {
+  std::uint32_t record = 0;
+  NumValue firstLeg;
+  NumValue secondLeg;
+  NumValue via;
+};
+
+// The revisions of the transitions `rows`, given in index order, in the
+// order of their records in `rows`.
+// REQUIRES: citing and cited nodes are integers (fields without decimals).
+std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows);
+
+}  // namespace zephranol

@@ -1,0 +1,32 @@
+// The lines of the two arc reports, built from the field values of one
+// transition record. CITING and CITED keep all five characters of their
+// fields; numbers appear in their own text form without leading blanks.
+#pragma once
+
+#include <string>
+
+#include "values/value.h"
+
+namespace zephranol {
+
+// The fields of one transition record that the report lines use.
+struct TransitionFields {
+  std::string citing;  // CITING, as read (5 characters)
+  std::string cited;   // CITED, as read
+  NumValue value;      // VALUE
+  NumValue firstLeg;   // VAL2
+  NumValue secondLeg;  // VAL3
+  NumValue via;        // REVISION
+};
+
+// arcvals1.txt: a transition kept as it is, in green.
+std::string directArcLine(const TransitionFields& t);
+// arcvals1.txt: a revised transition, red and dotted, its value negated.
+std::string revisedArcLine(const TransitionFields& t);
+// arcvals2.txt: the two legs that replace a revised transition, then the
+// transition itself with its value negated.
+std::string firstLegLine(const TransitionFields& t);
+std::string secondLegLine(const TransitionFields& t);
+std::string replacedArcLine(const TransitionFields& t);
+
+}  // namespace zephranol

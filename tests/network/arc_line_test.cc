@@ -1,0 +1,59 @@
+// Arc lines taken apart and weighted.
+#include "network/arc_line.h"
+
+#include <gtest/gtest.h>
+
+#include "values/text_ops.h"
+#include "values/number_text.h"
+
+namespace zephranol {
+namespace {
+
+constexpr int kLineLength = 254;
+
+std::string field(std::string line) {
+  line.resize(kLineLength, ' ');
+  return line;
+}
+
+struct UnusualLine {
+  const char* line;
+  double citing;
+  double cited;
+  const char* stored;  // with the value 0 (citing node not a record) or 188.72187554
+};
+
+TEST(ArcLine, UnusualShapes) {
+  const NumValue value = NumValue::dbl(188.72187554, 10, 8);
+  const NumValue zero = NumValue::dbl(0, 10, 8);
+  const UnusualLine cases[] = {
+      {" 1 2", 0, 1, " 1 2 0.00000000"},
+      {"1  2", 1, 2, "1  2 188.72187554"},
+      {"1 2 3", 1, 2, "1 2 3 188.72187554"},
+      {"9 2", 9, 2, "9 2 0.00000000"},
+      {"1 4", 1, 4, nullptr},
+      {"", 0, 0, nullptr},
+  };
+  for (const UnusualLine& c : cases) {
+    ArcLineParts parts = splitArcLine(field(c.line));
+    EXPECT_EQ(textToNumber(parts.citing).asDouble(), c.citing) << c.line;
+    EXPECT_EQ(textToNumber(parts.cited).asDouble(), c.cited) << c.line;
+    if (c.stored) {
+      bool known = c.citing >= 1 && c.citing <= 3;
+      EXPECT_EQ(weightedArcLine(parts, known ? value : zero), c.stored);
+    }
+  }
+}
+
+TEST(ArcLine, LineWithoutSpaceKeepsAllOfItAfterALeadingSpace) {
+  std::string line = "2" + std::string(kLineLength - 1, 'x');
+  ArcLineParts parts = splitArcLine(line);
+  EXPECT_EQ(parts.citing, "");
+  EXPECT_EQ(parts.cited, line);
+  EXPECT_EQ(textToNumber(parts.cited).asDouble(), 2.0);
+  EXPECT_EQ(substring(weightedArcLine(parts, NumValue::dbl(0, 10, 8)), 1, kLineLength),
+            " " + line.substr(0, kLineLength - 1));
+}
+
+}  // namespace
+}  // namespace zephranol

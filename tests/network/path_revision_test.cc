@@ -1,0 +1,103 @@
+// The revision rule over transitions held in memory.
+#include "network/path_revision.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace zephranol {
+namespace {
+
+using Matrix = std::vector<std::vector<double>>;  // v[i - 1][j - 1]
+
+constexpr std::uint16_t kNodeWidth = 5;
+constexpr std::uint16_t kValueWidth = 10;
+constexpr std::uint16_t kValueDecimals = 8;
+
+// The transitions of a table built from v, in the order of the index on
+// -NCITING: groups from the last node down, cited nodes ascending.
+std::vector<TransitionRow> rowsInIndexOrder(const Matrix& v, bool asIntegers = false) {
+  std::vector<TransitionRow> rows;
+  const int size = static_cast<int>(v.size());
+  for (int i = size; i >= 1; --i) {
+    for (int j = 1; j <= size; ++j) {
+      double x = v[i - 1][j - 1];
+      NumValue value = asIntegers ? NumValue::int32(static_cast<std::int32_t>(x))
+                                  : NumValue::dbl(x, kValueWidth, kValueDecimals);
+      rows.push_back({NumValue::int32(i, kNodeWidth), NumValue::int32(j, kNodeWidth),
+                      static_cast<std::uint32_t>((i - 1) * size + j), value});
+    }
+  }
+  return rows;
+}
+
+const Matrix kWorkedExample = {{0, 1, 10}, {1, 0, 2}, {10, 2, 0}};
+
+TEST(PathRevision, WorkedExampleRevisesOnlyThreeToOneViaTwo) {
+  std::vector<Revision> revisions = findRevisions(rowsInIndexOrder(kWorkedExample));
+  ASSERT_EQ(revisions.size(), 1u);
+  EXPECT_EQ(revisions[0].record, 7u);
+  EXPECT_EQ(revisions[0].firstLeg.real, 2.0);
+  EXPECT_EQ(revisions[0].secondLeg.real, 1.0);
+  EXPECT_EQ(revisions[0].via, NumValue::int32(2, kNodeWidth));
+}
+
+TEST(PathRevision, NothingToReviseInSmallOrTiedNetworks) {
+  const Matrix cases[] = {
+      {{0}},                                  // one node
+      {{0, 7}, {3, 0}},                       // two nodes, any values
+      {{0, 1, 3}, {1, 0, 2}, {3, 2, 0}},      // 3 -> 1 via 2 ties: 2 + 1 = 3
+  };
+  for (const Matrix& v : cases) EXPECT_TRUE(findRevisions(rowsInIndexOrder(v)).empty());
+}
+
+TEST(PathRevision, LargestQualifyingIntermediateWins) {
+  // 1 -> 2 beaten via 3 (1 + 1) and via 5 (4 + 4); the sums differ, 5 wins.
+  Matrix v(5, std::vector<double>(5, 100.0));
+  for (int n = 0; n < 5; ++n) v[n][n] = 0;
+  v[0][1] = 50;
+  v[0][2] = 1;
+  v[2][1] = 1;
+  v[0][4] = 4;
+  v[4][1] = 4;
+  std::vector<Revision> revisions = findRevisions(rowsInIndexOrder(v));
+  ASSERT_EQ(revisions.size(), 1u);
+  EXPECT_EQ(revisions[0].record, 2u);
+  EXPECT_EQ(revisions[0].via, NumValue::int32(5, kNodeWidth));
+  EXPECT_EQ(revisions[0].firstLeg.real, 4.0);
+  EXPECT_EQ(revisions[0].secondLeg.real, 4.0);
+}
+
+TEST(PathRevision, NegativeSecondLegAtMinusOneNeverQualifies) {
+  // 1 -> 1 via 2: 0 + (-1) < 0 holds, but the second leg is not above -1;
+  // 2 -> 1 via 2 is no candidate (k = j + 1 onwards) so nothing else moves.
+  Matrix v = {{0, 0}, {-1, 0}};
+  EXPECT_TRUE(findRevisions(rowsInIndexOrder(v)).empty());
+  v[1][0] = -0.5;
+  std::vector<Revision> revisions = findRevisions(rowsInIndexOrder(v));
+  ASSERT_EQ(revisions.size(), 1u);
+  EXPECT_EQ(revisions[0].record, 1u);
+}
+
+TEST(PathRevision, IntegerValuesFollowTheSameRule) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> value(-3, 20);
+  for (int size = 1; size <= 9; ++size) {
+    Matrix v(size, std::vector<double>(size));
+    for (auto& row : v)
+      for (double& x : row) x = value(random);
+    std::vector<Revision> byDoubles = findRevisions(rowsInIndexOrder(v));
+    std::vector<Revision> byIntegers = findRevisions(rowsInIndexOrder(v, true));
+    ASSERT_EQ(byDoubles.size(), byIntegers.size()) << "size " << size;
+    for (std::size_t r = 0; r < byDoubles.size(); ++r) {
+      EXPECT_EQ(byDoubles[r].record, byIntegers[r].record);
+      EXPECT_EQ(byDoubles[r].via, byIntegers[r].via);
+      EXPECT_EQ(byDoubles[r].firstLeg.asDouble(), byIntegers[r].firstLeg.asDouble());
+      EXPECT_EQ(byDoubles[r].secondLeg.asDouble(), byIntegers[r].secondLeg.asDouble());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zephranol
