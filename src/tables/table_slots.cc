@@ -1,47 +1,397 @@
-// The table slots: which table is current and the operations on it.
+// The table slots: which table is current, opening and closing, and the
+// cursor, field and record operations on the current slot's table.
 #include "tables/table_slots.h"
 
 #include "tables/table.h"
+#include "tables/table_files.h"
 
 namespace zephranol {
 
+namespace {
+
+constexpr unsigned kWorkareaSubCode = 2001;
+constexpr unsigned kAliasMissingSubCode = 1002;
+constexpr unsigned kIllegalAliasSubCode = 1010;
+constexpr unsigned kAliasInUseSubCode = 1011;
+constexpr unsigned kWriteNotAllowedSubCode = 1025;
+constexpr unsigned kExclusiveSubCode = 1023;
+constexpr int kLetterSlots = 11;  // the letters A to K name slots 1 to 11
+constexpr char kReservedLetter = 'M';
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool isReservedSlotName(const std::string& name) {
+  return name.size() == 1 && ((name[0] >= 'A' && name[0] < 'A' + kLetterSlots) ||
+                              name[0] == kReservedLetter);
+}
+
+bool isValidSlotName(const std::string& name) {
+  if (name.empty() || !(isLetter(name[0]) || name[0] == '_')) return false;
+  for (char c : name) {
+    if (!(isLetter(c) || isDigit(c) || c == '_')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 TableSlots::TableSlots(ErrorChannel& errors, FileSystem& files)
     : errors_(errors), files_(files), slots_(kMaxSlot + 1) {}
-TableSlots::~TableSlots() = default;
 
-void TableSlots::selectSlot(std::string_view) {}
-void TableSlots::selectSlot(long long) {}
+TableSlots::~TableSlots() { closeAllTables(); }
+
 Table* TableSlots::currentTable() { return slots_[current_].get(); }
+
 Table* TableSlots::tableInSlot(int slot) {
   if (slot < 1 || slot > kMaxSlot) return nullptr;
   return slots_[slot].get();
 }
-int TableSlots::lowestEmptySlot() const { return 1; }
-bool TableSlots::openTable(const std::string&) { return false; }
-void TableSlots::closeTable() {}
-void TableSlots::closeAllTables() {}
-void TableSlots::goTop() {}
-void TableSlots::goTo(long long) {}
-void TableSlots::skip(long long) {}
-bool TableSlots::atEnd() { return true; }
-std::uint32_t TableSlots::recordNumber() { return 0; }
-std::uint32_t TableSlots::lastRecord() { return 0; }
-int TableSlots::fieldCount() { return 0; }
-std::string TableSlots::fieldName(long long) { return {}; }
-int TableSlots::fieldIndex(std::string_view) { return 0; }
-Value TableSlots::getField(int) { return NoValue{}; }
-void TableSlots::putField(int, const Value&) {}
-void TableSlots::appendBlank() {}
-void TableSlots::forEachRecord(const std::function<void()>&) {}
-void TableSlots::deleteRecord() {}
-bool TableSlots::isDeleted() { return false; }
-void TableSlots::pack() {}
-void TableSlots::copyTableTo(const std::string&) {}
-int TableSlots::eraseFile(const std::string&) { return -1; }
-bool TableSlots::createStructureTable(const std::string&) { return false; }
-bool TableSlots::createTableFromStructure(const std::string&, const std::string&) { return false; }
-bool TableSlots::appendTextLines(const std::string&) { return false; }
-void TableSlots::locate(const std::function<bool()>&) {}
-bool TableSlots::found() { return false; }
+
+int TableSlots::lowestEmptySlot() const {
+  for (int slot = 1; slot <= kMaxSlot; ++slot) {
+    if (!slots_[slot]) return slot;
+  }
+  return kMaxSlot;
+}
+
+Table* TableSlots::requireTable(const char* operation, unsigned subCode) {
+  if (Table* table = currentTable()) return table;
+  RunError e = makeError("DBCMD", gen::kWorkareaNotInUse, subCode, operation);
+  errors_.raiseError(e);
+  return nullptr;
+}
+
+void TableSlots::runInSlot(int slot, const std::function<void()>& action) {
+  const int previous = current_;
+  current_ = slot;
+  action();
+  current_ = previous;
+}
+
+int TableSlots::slotOfName(std::string_view name) const {
+  std::string wanted(name);
+  for (char& c : wanted) c = upper(c);
+  while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+  for (int slot = 1; slot <= kMaxSlot; ++slot) {
+    if (slots_[slot] && !slots_[slot]->slotName().empty() && slots_[slot]->slotName() == wanted) {
+      return slot;
+    }
+  }
+  return 0;
+}
+
+// --- slots ---
+
+void TableSlots::selectSlot(long long number) {
+  if (errors_.endRequested()) return;
+  current_ = (number >= 1 && number <= kMaxSlot) ? static_cast<int>(number) : lowestEmptySlot();
+}
+
+void TableSlots::selectSlot(std::string_view name) {
+  if (errors_.endRequested()) return;
+  std::size_t start = 0;
+  while (start < name.size() && name[start] == ' ') ++start;
+  const std::string_view text = name.substr(start);
+  if (!text.empty() && isDigit(text[0])) {
+    long long number = 0;
+    for (std::size_t i = 0; i < text.size() && isDigit(text[i]); ++i) {
+      if (number <= kMaxSlot) number = number * 10 + (text[i] - '0');
+    }
+    selectSlot(number);
+    return;
+  }
+  if (!text.empty() && (text.size() == 1 || text[1] == ' ')) {
+    const char letter = upper(text[0]);
+    if (letter >= 'A' && letter < 'A' + kLetterSlots) {
+      current_ = letter - 'A' + 1;
+      return;
+    }
+    if (letter == kReservedLetter) {
+      current_ = lowestEmptySlot();
+      return;
+    }
+  }
+  RunError e = makeError("BASE", gen::kAliasMissing, kAliasMissingSubCode, std::string(name));
+  e.canRetry = true;
+  for (;;) {
+    if (const int slot = slotOfName(text)) {
+      current_ = slot;
+      return;
+    }
+    if (errors_.raiseError(e) != ErrorAction::Retry) return;
+  }
+}
+
+// --- opening and closing ---
+
+bool TableSlots::nameSlot(Table& table, const std::string& name) {
+  RunError e;
+  if (!isValidSlotName(name)) {
+    e = makeError("DBCMD", gen::kIllegalAlias, kIllegalAliasSubCode, name);
+  } else if (isReservedSlotName(name) || slotOfName(name) != 0) {
+    e = makeError("DBCMD", gen::kAliasInUse, kAliasInUseSubCode, name);
+  } else {
+    table.setSlotName(name);
+    return true;
+  }
+  e.canDefault = true;
+  table.close();
+  errors_.raiseError(e);
+  return false;
+}
+
+bool TableSlots::openTable(const std::string& fileName) {
+  if (errors_.endRequested()) return false;
+  TraceScope scope(errors_.trace(), "OPENTABLE");
+  closeTable();
+  const std::string name = withDefaultExtension(fileName, ".dbf");
+  std::unique_ptr<Table> table = openTableFile(errors_, files_, name);
+  if (!table) return false;
+  if (!nameSlot(*table, slotNameFor(name))) return false;
+  slots_[current_] = std::move(table);
+  slots_[current_]->goTop();
+  return true;
+}
+
+bool TableSlots::createTable(const std::string& fileName, const std::vector<FieldDesc>& fields,
+                             bool keepOpen, const std::string& slotName) {
+  if (errors_.endRequested()) return false;
+  TraceScope scope(errors_.trace(), "CREATETABLE");
+  if (keepOpen) closeTable();
+  const std::string name = withDefaultExtension(fileName, ".dbf");
+  std::unique_ptr<Table> table = createTableFile(errors_, files_, name, fields);
+  if (!table) return false;
+  if (!keepOpen) {
+    table->close();
+    return true;
+  }
+  if (!nameSlot(*table, slotName.empty() ? slotNameFor(name) : slotName)) return false;
+  slots_[current_] = std::move(table);
+  return true;
+}
+
+void TableSlots::closeTable() {
+  if (std::unique_ptr<Table>& table = slots_[current_]) {
+    TraceScope scope(errors_.trace(), "CLOSETABLE");
+    table->close();
+    table.reset();
+  }
+}
+
+void TableSlots::closeAllTables() {
+  for (int slot = 1; slot <= kMaxSlot; ++slot) {
+    if (slots_[slot]) {
+      current_ = slot;
+      closeTable();
+    }
+  }
+  current_ = 1;
+}
+
+// --- cursor ---
+
+void TableSlots::goTop() {
+  if (errors_.endRequested()) return;
+  TraceScope scope(errors_.trace(), "GOTOP");
+  if (Table* table = requireTable("GOTOP")) table->goTop();
+}
+
+void TableSlots::goTo(long long recordNumber) {
+  if (errors_.endRequested()) return;
+  TraceScope scope(errors_.trace(), "GOTO");
+  if (Table* table = requireTable("GOTO")) table->goTo(recordNumber);
+}
+
+void TableSlots::skip(long long n) {
+  if (errors_.endRequested()) return;
+  TraceScope scope(errors_.trace(), "SKIP");
+  if (Table* table = requireTable("SKIP")) table->skip(n);
+}
+
+bool TableSlots::atEnd() {
+  Table* table = currentTable();
+  return table == nullptr || table->atEnd();
+}
+
+std::uint32_t TableSlots::recordNumber() {
+  Table* table = currentTable();
+  return table == nullptr ? 0 : table->recordNumber();
+}
+
+std::uint32_t TableSlots::lastRecord() {
+  Table* table = currentTable();
+  return table == nullptr ? 0 : table->recordCount();
+}
+
+// --- fields ---
+
+int TableSlots::fieldCount() {
+  Table* table = currentTable();
+  return table == nullptr ? 0 : static_cast<int>(table->fields().size());
+}
+
+std::string TableSlots::fieldName(long long position) {
+  Table* table = currentTable();
+  if (table == nullptr || position < 1 ||
+      position > static_cast<long long>(table->fields().size())) {
+    return {};
+  }
+  return table->fields()[static_cast<std::size_t>(position - 1)].name;
+}
+
+int TableSlots::fieldIndex(std::string_view name) {
+  Table* table = currentTable();
+  if (table == nullptr) return 0;
+  const std::string wanted = normaliseFieldName(name);
+  const auto& fields = table->fields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].name == wanted) return static_cast<int>(i + 1);
+  }
+  return 0;
+}
+
+Value TableSlots::getField(int position) {
+  if (errors_.endRequested()) return NoValue{};
+  Table* table = requireTable("GETFIELD");
+  return table == nullptr ? Value{NoValue{}} : table->getField(position);
+}
+
+void TableSlots::putField(int position, const Value& value) {
+  if (errors_.endRequested()) return;
+  TraceScope scope(errors_.trace(), "PUTFIELD");
+  Table* table = requireTable("PUTFIELD");
+  if (table == nullptr) return;
+  if (table->readOnly()) {
+    RunError e = makeError("DBFNTX", gen::kWriteNotAllowed, kWriteNotAllowedSubCode);
+    errors_.raiseError(e);
+    return;
+  }
+  table->putField(position, value);
+}
+
+// --- records ---
+
+void TableSlots::appendBlank() {
+  if (errors_.endRequested()) return;
+  TraceScope scope(errors_.trace(), "APPENDBLANK");
+  Table* table = requireTable("APPENDBLANK");
+  if (table == nullptr) return;
+  if (table->readOnly()) {
+    RunError e = makeError("DBFNTX", gen::kWriteNotAllowed, kWriteNotAllowedSubCode);
+    errors_.raiseError(e);
+    return;
+  }
+  table->appendBlank();
+}
+
+void TableSlots::forEachRecord(const std::function<void()>& action) {
+  if (errors_.endRequested()) return;
+  TraceScope scope(errors_.trace(), "FOREACHRECORD");
+  Table* table = requireTable("FOREACHRECORD");
+  if (table == nullptr) return;
+  const int slot = current_;
+  table->goTop();
+  while (!table->atEnd() && !errors_.endRequested()) {
+    runInSlot(slot, action);
+    // The action may have closed the table (or put another in its slot).
+    if (slots_[slot].get() != table || errors_.endRequested()) return;
+    table->skip(1);
+  }
+}
+
+void TableSlots::deleteRecord() {
+  if (errors_.endRequested()) return;
+  TraceScope scope(errors_.trace(), "DELETERECORD");
+  Table* table = requireTable("DELETERECORD");
+  if (table == nullptr) return;
+  if (table->readOnly()) {
+    RunError e = makeError("DBFNTX", gen::kWriteNotAllowed, kWriteNotAllowedSubCode);
+    errors_.raiseError(e);
+    return;
+  }
+  table->deleteRecord();
+}
+
+bool TableSlots::isDeleted() {
+  if (errors_.endRequested()) return false;
+  Table* table = currentTable();
+  return table != nullptr && table->isDeleted();
+}
+
+void TableSlots::pack() {
+  if (errors_.endRequested()) return;
+  TraceScope scope(errors_.trace(), "PACK");
+  Table* table = requireTable("PACK");
+  if (table == nullptr) return;
+  if (table->readOnly() || table->shared()) {
+    RunError e = table->readOnly()
+                     ? makeError("DBFNTX", gen::kWriteNotAllowed, kWriteNotAllowedSubCode)
+                     : makeError("DBFNTX", gen::kExclusiveRequired, kExclusiveSubCode);
+    errors_.raiseError(e);
+    return;
+  }
+  table->pack();
+}
+
+// --- files ---
+
+void TableSlots::copyTableTo(const std::string& fileName) {
+  if (errors_.endRequested()) return;
+  TraceScope scope(errors_.trace(), "COPYTABLETO");
+  Table* source = requireTable("COPYTABLETO");
+  if (source == nullptr) return;
+  const int sourceSlot = current_;
+  std::vector<FieldDesc> fields = source->fields();
+  const std::string name = withDefaultExtension(fileName, ".dbf");
+  const int targetSlot = lowestEmptySlot();
+  slots_[targetSlot] = createTableFile(errors_, files_, name, fields);
+  Table* target = slots_[targetSlot].get();
+  if (target != nullptr) {
+    source->goTop();
+    while (!source->atEnd() && !errors_.endRequested()) {
+      const char* record = source->currentRecord();
+      if (record == nullptr) break;
+      target->appendRaw(record);
+      source->skip(1);
+    }
+    target->close();
+    slots_[targetSlot].reset();
+  }
+  current_ = sourceSlot;
+}
+
+int TableSlots::eraseFile(const std::string& fileName) {
+  return files_.remove(fileName) == 0 ? 0 : -1;
+}
+
+// --- sequential search ---
+
+void TableSlots::locate(const std::function<bool()>& condition) {
+  if (errors_.endRequested()) return;
+  TraceScope scope(errors_.trace(), "LOCATE");
+  constexpr unsigned kLocateSubCode = 35;
+  Table* table = requireTable("LOCATE", kLocateSubCode);
+  if (table == nullptr) return;
+  const int slot = current_;
+  table->setFound(false);
+  table->goTop();
+  while (!table->atEnd() && !errors_.endRequested()) {
+    bool met = false;
+    runInSlot(slot, [&] { met = condition(); });
+    if (slots_[slot].get() != table || errors_.endRequested()) return;
+    if (met) {
+      table->setFound(true);
+      return;
+    }
+    table->skip(1);
+  }
+}
+
+bool TableSlots::found() {
+  Table* table = currentTable();
+  return table != nullptr && table->found();
+}
 
 }  // namespace zephranol

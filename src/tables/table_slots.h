@@ -19,6 +19,7 @@
 
 #include "run/error_channel.h"
 #include "run/file_system.h"
+#include "tables/table_format.h"
 #include "values/value.h"
 
 namespace zephranol {
@@ -49,6 +50,11 @@ class TableSlots {
   bool openTable(const std::string& fileName);
   void closeTable();
   void closeAllTables();
+  // Creates a table file from `fields`: kept open in the current slot (with
+  // `slotName`, or the file's name part when empty) when keepOpen, else
+  // created and closed again. True when the file was created.
+  bool createTable(const std::string& fileName, const std::vector<FieldDesc>& fields,
+                   bool keepOpen, const std::string& slotName = {});
 
   // --- cursor ---
   void goTop();
@@ -96,6 +102,16 @@ class TableSlots {
   bool found();
 
  private:
+  // The current slot's table, or nullptr after raising "Workarea not in use"
+  // for `operation`.
+  Table* requireTable(const char* operation, unsigned subCode = 2001);
+  // Gives an opened table its slot name; false (after raising the alias
+  // error, with the table closed) when the name cannot be used.
+  bool nameSlot(Table& table, const std::string& name);
+  // Runs `action` with `slot` current, then makes the previous slot current.
+  void runInSlot(int slot, const std::function<void()>& action);
+  int slotOfName(std::string_view name) const;
+
   ErrorChannel& errors_;
   FileSystem& files_;
   std::vector<std::unique_ptr<Table>> slots_;  // index 0 unused

@@ -1,0 +1,104 @@
+// The block cache of table records.
+#include "tables/record_cache.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace zephranol {
+
+RecordCache::RecordCache(FileHandle& file, std::uint32_t headerLength, std::uint32_t recordLength)
+    : file_(file),
+      headerLength_(headerLength),
+      recordLength_(std::max<std::uint32_t>(recordLength, 1)),
+      capacity_(static_cast<std::uint32_t>(std::max<std::size_t>(kBlockBytes / recordLength_, 1))) {}
+
+std::uint64_t RecordCache::offsetOf(std::uint32_t n) const {
+  return headerLength_ + std::uint64_t(recordLength_) * (n - 1);
+}
+
+void RecordCache::markChanged(std::uint32_t index) {
+  if (changedFrom_ == changedTo_) {
+    changedFrom_ = index;
+    changedTo_ = index + 1;
+  } else {
+    changedFrom_ = std::min(changedFrom_, index);
+    changedTo_ = std::max(changedTo_, index + 1);
+  }
+}
+
+IoStatus RecordCache::flush() {
+  if (changedFrom_ == changedTo_) return {};
+  const std::size_t size = std::size_t(changedTo_ - changedFrom_) * recordLength_;
+  IoStatus s = file_.writeAt(offsetOf(first_ + changedFrom_),
+                             block_.data() + std::size_t(changedFrom_) * recordLength_, size);
+  // Whether or not the write succeeded, those bytes are not retried: a
+  // failed write has been reported by the caller and is not repeated later.
+  changedFrom_ = changedTo_ = 0;
+  return s;
+}
+
+void RecordCache::invalidate() {
+  first_ = count_ = 0;
+  changedFrom_ = changedTo_ = 0;
+}
+
+IoStatus RecordCache::read(std::uint32_t n, std::uint32_t recordCount, char* out) {
+  if (!holds(n)) {
+    IoStatus s = flush();
+    if (!s.ok()) return s;
+    invalidate();
+    const std::uint32_t start = (n - 1) / capacity_ * capacity_ + 1;
+    const std::uint32_t count = std::min(capacity_, recordCount - start + 1);
+    block_.resize(std::size_t(capacity_) * recordLength_);
+    const std::size_t size = std::size_t(count) * recordLength_;
+    s = file_.readAt(offsetOf(start), block_.data(), size);
+    if (!s.ok()) return s;
+    // Keep what was read in full; a record cut short by the end of the file
+    // is a read failure.
+    const std::uint32_t whole = static_cast<std::uint32_t>(s.count / recordLength_);
+    first_ = start;
+    count_ = whole;
+    if (!holds(n)) return {EIO, 0};
+  }
+  std::memcpy(out, slot(n), recordLength_);
+  return {};
+}
+
+IoStatus RecordCache::store(std::uint32_t n, const char* bytes) {
+  if (!holds(n)) {
+    const bool extendsRun = first_ != 0 && n == first_ + count_ && count_ < capacity_;
+    if (!extendsRun) {
+      IoStatus s = flush();
+      invalidate();
+      block_.resize(std::size_t(capacity_) * recordLength_);
+      first_ = n;
+      if (!s.ok()) {
+        count_ = 1;
+        std::memcpy(slot(n), bytes, recordLength_);
+        markChanged(0);
+        return s;
+      }
+    }
+    ++count_;
+  }
+  std::memcpy(slot(n), bytes, recordLength_);
+  markChanged(n - first_);
+  if (count_ == capacity_ && changedTo_ == capacity_ && n == first_ + capacity_ - 1) {
+    // A full run of appended records goes out at once and the run is kept
+    // for reading.
+    return flush();
+  }
+  return {};
+}
+
+IoStatus RecordCache::readDirect(std::uint32_t first, std::uint32_t count, char* buffer) {
+  IoStatus s = flush();
+  if (!s.ok()) return s;
+  const std::size_t size = std::size_t(count) * recordLength_;
+  s = file_.readAt(offsetOf(first), buffer, size);
+  if (s.ok() && s.count < size) s.err = EIO;
+  return s;
+}
+
+}  // namespace zephranol

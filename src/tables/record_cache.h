@@ -1,0 +1,60 @@
+// RecordCache: the records of an open table file, read and written in large
+// blocks so that walking or appending records costs memory copies rather
+// than one system call per record.
+//
+// The cache holds one contiguous run of records. Reading a record outside it
+// writes back what changed and loads the aligned block around the record;
+// storing a record just past the run extends it (appending), anywhere else
+// outside it starts a new run. Changed records reach the file when the run is
+// written back: on flush, when another block is needed, or when the run is
+// full.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "run/file_system.h"
+
+namespace zephranol {
+
+class RecordCache {
+ public:
+  // Bytes of records held at once (at least one record).
+  static constexpr std::size_t kBlockBytes = 1 << 20;
+
+  RecordCache(FileHandle& file, std::uint32_t headerLength, std::uint32_t recordLength);
+
+  // Copies record n (from 1) into out; `recordCount` is the table's count,
+  // which bounds the block read. A short read is reported as EIO.
+  IoStatus read(std::uint32_t n, std::uint32_t recordCount, char* out);
+  // Takes record n's bytes; they reach the file when the run is written back.
+  IoStatus store(std::uint32_t n, const char* bytes);
+  // Writes the changed records back.
+  IoStatus flush();
+  // Forgets every record held (after the file was changed underneath).
+  // REQUIRES: nothing changed is pending (flush first).
+  void invalidate();
+  // Reads `count` records from record `first` straight from the file into
+  // buffer, after writing back what changed. A short read is EIO.
+  IoStatus readDirect(std::uint32_t first, std::uint32_t count, char* buffer);
+
+  std::uint32_t recordsPerBlock() const { return capacity_; }
+
+ private:
+  std::uint64_t offsetOf(std::uint32_t n) const;
+  bool holds(std::uint32_t n) const { return n >= first_ && n < first_ + count_; }
+  char* slot(std::uint32_t n) { return block_.data() + std::size_t(n - first_) * recordLength_; }
+  void markChanged(std::uint32_t index);
+
+  FileHandle& file_;
+  std::uint32_t headerLength_;
+  std::uint32_t recordLength_;
+  std::uint32_t capacity_;
+  std::vector<char> block_;
+  std::uint32_t first_ = 0;  // record number of the run's first record; 0: no run
+  std::uint32_t count_ = 0;
+  std::uint32_t changedFrom_ = 0;  // indices within the run, half-open
+  std::uint32_t changedTo_ = 0;
+};
+
+}  // namespace zephranol

@@ -1,0 +1,171 @@
+// Table, file side: construction, raw record access, the header rewrite,
+// packing and closing.
+#include "tables/table.h"
+
+#include <cstring>
+
+#include "run/os_error.h"
+
+namespace zephranol {
+
+namespace {
+constexpr unsigned kReadErrorSubCode = 1010;
+constexpr unsigned kWriteErrorSubCode = 1011;
+}  // namespace
+
+Table::Table(ErrorChannel& errors, std::unique_ptr<FileHandle> file, std::string fileName,
+             HeaderBytes header, std::uint32_t headerLength, std::vector<FieldDesc> fields,
+             std::uint32_t recordCount)
+    : errors_(errors),
+      file_(std::move(file)),
+      fileName_(std::move(fileName)),
+      header_(header),
+      headerLength_(headerLength),
+      fields_(std::move(fields)),
+      recordLength_(static_cast<std::uint32_t>(recordLengthFor(fields_))),
+      recordCount_(recordCount),
+      cache_(*file_, headerLength_, recordLength_),
+      record_(recordLength_, ' ') {
+  goToEnd();
+}
+
+Table::~Table() {
+  // Tables are closed in order by their owner; one that is dropped without
+  // closing (an unrecoverable end) releases its file as it is.
+}
+
+void Table::raiseWriteError(const IoStatus& s) {
+  RunError e = makeError("DBFNTX", gen::kWrite, kWriteErrorSubCode, {}, fileName_,
+                         dosErrorCode(s.err));
+  if (!errors_.endRequested()) errors_.raiseError(e);
+}
+
+void Table::raiseReadError(const IoStatus& s) {
+  RunError e = makeError("DBFNTX", gen::kRead, kReadErrorSubCode, {}, fileName_,
+                         dosErrorCode(s.err));
+  if (!errors_.endRequested()) errors_.raiseError(e);
+}
+
+bool Table::commitRecord() {
+  if (!changed_) return true;
+  changed_ = false;
+  appended_ = false;
+  IoStatus s = cache_.store(recordNumber_, record_.data());
+  if (!s.ok()) {
+    raiseWriteError(s);
+    return false;
+  }
+  return true;
+}
+
+bool Table::flushRecords() {
+  IoStatus s = cache_.flush();
+  if (!s.ok()) {
+    raiseWriteError(s);
+    return false;
+  }
+  return true;
+}
+
+bool Table::readRawRecords(std::uint32_t first, std::uint32_t count, char* buffer) {
+  if (!commitRecord() || !flushRecords()) return false;
+  IoStatus s = cache_.readDirect(first, count, buffer);
+  if (!s.ok()) {
+    raiseReadError(s);
+    return false;
+  }
+  return true;
+}
+
+void Table::standOnRawRecord(std::uint32_t n, const char* bytes) {
+  commitRecord();
+  recordNumber_ = n;
+  std::memcpy(record_.data(), bytes, recordLength_);
+  bufferValid_ = true;
+  atEnd_ = false;
+  atBeginning_ = false;
+  found_ = false;
+}
+
+bool Table::rewriteHeader() {
+  refreshHeader(header_, todayDate(), recordCount_, headerLength_, recordLength_);
+  const std::uint64_t end = headerLength_ + std::uint64_t(recordLength_) * recordCount_;
+  const char marker = static_cast<char>(kEndOfFileMarker);
+  IoStatus s = file_->writeAt(end, &marker, 1);
+  if (s.ok()) s = file_->truncate(end + 1);
+  if (s.ok()) s = file_->writeAt(0, header_.data(), header_.size());
+  if (!s.ok()) {
+    raiseWriteError(s);
+    return false;
+  }
+  headerStale_ = false;
+  return true;
+}
+
+bool Table::packRecords(std::uint32_t& kept) {
+  const std::uint32_t perBlock = cache_.recordsPerBlock();
+  std::vector<char> in(std::size_t(perBlock) * recordLength_);
+  std::vector<char> out(in.size());
+  kept = 0;
+  for (std::uint32_t first = 1; first <= recordCount_; first += perBlock) {
+    const std::uint32_t count = std::min(perBlock, recordCount_ - first + 1);
+    IoStatus s = cache_.readDirect(first, count, in.data());
+    if (!s.ok()) {
+      raiseReadError(s);
+      return false;
+    }
+    const std::uint32_t firstKept = kept + 1;
+    bool shifted = false;
+    std::size_t outBytes = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const char* rec = in.data() + std::size_t(i) * recordLength_;
+      if (rec[0] == kDeletedFlag) continue;
+      ++kept;
+      if (kept != first + i) shifted = true;
+      std::memcpy(out.data() + outBytes, rec, recordLength_);
+      outBytes += recordLength_;
+    }
+    // Records that keep their number are not rewritten, so a table with
+    // nothing to remove is left as it is.
+    if (shifted && outBytes > 0) {
+      s = file_->writeAt(headerLength_ + std::uint64_t(recordLength_) * (firstKept - 1),
+                         out.data(), outBytes);
+      if (!s.ok()) {
+        raiseWriteError(s);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void Table::pack() {
+  if (!commitRecord() || !flushRecords()) return;
+  cache_.invalidate();
+  std::uint32_t kept = 0;
+  if (!packRecords(kept)) return;
+  if (kept != recordCount_) {
+    recordCount_ = kept;
+    headerStale_ = true;
+    rewriteHeader();
+  }
+  if (order) order->forgetCurrent();
+  moveTo(1);
+}
+
+void Table::close() {
+  if (closed_) return;
+  commitRecord();
+  flushRecords();
+  if (headerStale_) rewriteHeader();
+  if (order) {
+    order->close();
+    order.reset();
+  }
+  IoStatus s = file_->sync();
+  if (!s.ok()) raiseWriteError(s);
+  file_->close();
+  closed_ = true;
+}
+
+}  // namespace zephranol

@@ -1,0 +1,165 @@
+// Opening and creating table files.
+#include "tables/table_files.h"
+
+#include <cerrno>
+
+#include "run/os_error.h"
+
+namespace zephranol {
+
+namespace {
+
+constexpr unsigned kOpenSubCode = 1001;
+constexpr unsigned kCreateSubCode = 1004;
+constexpr unsigned kLimitSubCode = 1021;
+constexpr unsigned kReadSubCode = 1010;
+constexpr unsigned kWriteSubCode = 1011;
+constexpr unsigned kCorruptSubCode = 1012;
+constexpr std::size_t kMaxSlotNameLength = 63;
+
+std::size_t namePartStart(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\:");
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// What reading a layout gave: a table, or the error to raise.
+struct LayoutAttempt {
+  std::unique_ptr<Table> table;
+  RunError error;
+};
+
+LayoutAttempt readLayout(ErrorChannel& errors, std::unique_ptr<FileHandle>& file,
+                         const std::string& fileName) {
+  LayoutAttempt attempt;
+  auto fail = [&](unsigned genCode, unsigned subCode, int err, bool retry) {
+    attempt.error = makeError("DBFNTX", genCode, subCode, {}, fileName, dosErrorCode(err));
+    attempt.error.canRetry = retry;
+    attempt.error.canDefault = true;
+    return std::move(attempt);
+  };
+  HeaderBytes header{};
+  IoStatus s = file->readAt(0, header.data(), header.size());
+  if (!s.ok()) return fail(gen::kRead, kReadSubCode, s.err, true);
+  if (s.count < header.size()) return fail(gen::kRead, kReadSubCode, 0, true);
+  if (!isAcceptedVersion(header[0])) return fail(gen::kCorruption, kCorruptSubCode, 0, true);
+
+  const std::uint32_t headerLength = storedHeaderLength(header);
+  std::vector<std::uint8_t> slots(descriptorSlotCount(headerLength) * kDescriptorSize);
+  s = file->readAt(kHeaderSize, slots.data(), slots.size());
+  if (!s.ok()) return fail(gen::kRead, kReadSubCode, s.err, true);
+  if (s.count < slots.size()) return fail(gen::kCorruption, kCorruptSubCode, 0, true);
+
+  DecodedLayout layout = decodeDescriptors(slots);
+  if (layout.fault != LayoutFault::None) return fail(gen::kCorruption, kCorruptSubCode, 0, false);
+
+  std::uint64_t size = 0;
+  s = file->fileSize(size);
+  if (!s.ok()) return fail(gen::kRead, kReadSubCode, s.err, true);
+  const std::uint32_t count = recordCountFor(size, headerLength, layout.recordLength);
+  attempt.table = std::make_unique<Table>(errors, std::move(file), fileName, header,
+                                          headerLength, std::move(layout.fields), count);
+  return attempt;
+}
+
+}  // namespace
+
+std::string withDefaultExtension(const std::string& name, std::string_view extension) {
+  if (name.find('.', namePartStart(name)) != std::string::npos) return name;
+  return name + std::string(extension);
+}
+
+std::string slotNameFor(std::string_view fileName) {
+  std::string_view part = fileName.substr(namePartStart(fileName));
+  const std::size_t dot = part.find_last_of('.');
+  if (dot != std::string_view::npos) part = part.substr(0, dot);
+  std::string name(part);
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.size() > kMaxSlotNameLength) name.resize(kMaxSlotNameLength);
+  return name;
+}
+
+std::unique_ptr<Table> openTableFile(ErrorChannel& errors, FileSystem& files,
+                                     const std::string& fileName) {
+  RunError openError = makeError("DBFNTX", gen::kOpen, kOpenSubCode, {}, fileName);
+  openError.canRetry = true;
+  openError.canDefault = true;
+  for (;;) {
+    int err = 0;
+    std::unique_ptr<FileHandle> file = files.open(fileName, OpenMode::ExclusiveReadWrite, err);
+    if (!file) {
+      openError.osCode = dosErrorCode(err);
+      if (errors.raiseError(openError) == ErrorAction::Retry) continue;
+      return nullptr;
+    }
+    // The layout is read again on Retry, with the same file held open.
+    std::uint16_t tries = 0;
+    for (;;) {
+      LayoutAttempt attempt = readLayout(errors, file, fileName);
+      if (attempt.table) return std::move(attempt.table);
+      attempt.error.tries = tries;
+      const ErrorAction action = errors.raiseError(attempt.error);
+      tries = attempt.error.tries;
+      if (action != ErrorAction::Retry) {
+        file->close();
+        return nullptr;
+      }
+    }
+  }
+}
+
+std::unique_ptr<Table> createTableFile(ErrorChannel& errors, FileSystem& files,
+                                       const std::string& fileName,
+                                       std::span<const FieldDesc> fields) {
+  if (kDescriptorSize * fields.size() + 1 > kMaxDescriptorBytes) {
+    RunError e = makeError("DBFNTX", gen::kCreate, kLimitSubCode, {}, fileName);
+    errors.raiseError(e);
+    return nullptr;
+  }
+  RunError createError = makeError("DBFNTX", gen::kCreate, kCreateSubCode, {}, fileName);
+  createError.canRetry = true;
+  createError.canDefault = true;
+  std::unique_ptr<FileHandle> file;
+  for (;;) {
+    int err = 0;
+    file = files.open(fileName, OpenMode::CreateExclusive, err);
+    if (file) break;
+    createError.osCode = dosErrorCode(err);
+    if (errors.raiseError(createError) != ErrorAction::Retry) return nullptr;
+  }
+
+  std::vector<FieldDesc> stored(fields.begin(), fields.end());
+  for (FieldDesc& f : stored) {
+    if (f.name.size() > kMaxStoredNameLength) f.name.resize(kMaxStoredNameLength);
+    for (char& c : f.name) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  assignOffsets(stored);
+  const std::uint64_t recordLength = recordLengthFor(stored);
+  if (recordLength > kMaxRecordLength) {
+    file->close();
+    RunError e = makeError("DBFNTX", gen::kCreate, kLimitSubCode, {}, fileName);
+    errors.raiseError(e);
+    return nullptr;
+  }
+
+  const std::uint32_t headerLength = headerLengthFor(stored.size());
+  const HeaderBytes header =
+      newHeader(todayDate(), headerLength, static_cast<std::uint32_t>(recordLength));
+  const std::vector<std::uint8_t> descriptors = encodeDescriptors(stored);
+  IoStatus s = file->writeAt(0, header.data(), header.size());
+  if (s.ok()) s = file->writeAt(kHeaderSize, descriptors.data(), descriptors.size());
+  if (!s.ok()) {
+    file->close();
+    RunError e = makeError("DBFNTX", gen::kWrite, kWriteSubCode, {}, fileName, dosErrorCode(s.err));
+    errors.raiseError(e);
+    return nullptr;
+  }
+  return std::make_unique<Table>(errors, std::move(file), fileName, header, headerLength,
+                                 std::move(stored), 0);
+}
+
+}  // namespace zephranol

@@ -1,0 +1,48 @@
+// TextLineReader: the lines of a text file as the line import takes them.
+// Only CR LF ends a line; a 0x1A that is the last byte of the file is not
+// part of it; a line longer than the record keeps its first bytes and the
+// rest up to its CR LF is skipped. The file is read in windows of the record
+// length + 4 bytes at known offsets, through a large read-ahead buffer so
+// that a file of many short lines costs few system calls.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/file_system.h"
+
+namespace zephranol {
+
+class TextLineReader {
+ public:
+  // `recordBytes` is R', the bytes a line fills (shorter lines are padded
+  // with spaces, longer ones cut).
+  TextLineReader(FileHandle& file, std::size_t recordBytes);
+
+  // The next line, padded or cut to R' bytes; nothing when the file is
+  // exhausted. A read failure ends the lines and is kept in status().
+  std::optional<std::string> nextLine();
+  const IoStatus& status() const { return status_; }
+
+ private:
+  enum class Next { Known, Unknown, None };
+  // Up to `size` bytes at offset into out; the count read.
+  std::size_t readWindow(std::uint64_t offset, char* out, std::size_t size);
+  void findNextLine();
+
+  FileHandle& file_;
+  std::size_t recordBytes_;
+  std::size_t window_;
+  std::vector<char> windowBytes_;
+  std::vector<char> ahead_;
+  std::uint64_t aheadOffset_ = 0;
+  std::size_t aheadCount_ = 0;
+  std::uint64_t lineOffset_ = 0;
+  std::uint64_t nextOffset_ = 0;
+  Next next_ = Next::Known;
+  IoStatus status_;
+};
+
+}  // namespace zephranol
