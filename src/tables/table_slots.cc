@@ -89,8 +89,7 @@ void TableSlots::selectSlot(long long number) {
   current_ = (number >= 1 && number <= kMaxSlot) ? static_cast<int>(number) : lowestEmptySlot();
 }
 
-void TableSlots::selectSlot(std::string_view name) {
-  if (errors_.endRequested()) return;
+int TableSlots::slotOfDesignation(std::string_view name) const {
   std::size_t start = 0;
   while (start < name.size() && name[start] == ' ') ++start;
   const std::string_view text = name.substr(start);
@@ -99,24 +98,22 @@ void TableSlots::selectSlot(std::string_view name) {
     for (std::size_t i = 0; i < text.size() && isDigit(text[i]); ++i) {
       if (number <= kMaxSlot) number = number * 10 + (text[i] - '0');
     }
-    selectSlot(number);
-    return;
+    return (number >= 1 && number <= kMaxSlot) ? static_cast<int>(number) : lowestEmptySlot();
   }
   if (!text.empty() && (text.size() == 1 || text[1] == ' ')) {
     const char letter = upper(text[0]);
-    if (letter >= 'A' && letter < 'A' + kLetterSlots) {
-      current_ = letter - 'A' + 1;
-      return;
-    }
-    if (letter == kReservedLetter) {
-      current_ = lowestEmptySlot();
-      return;
-    }
+    if (letter >= 'A' && letter < 'A' + kLetterSlots) return letter - 'A' + 1;
+    if (letter == kReservedLetter) return lowestEmptySlot();
   }
+  return slotOfName(text);
+}
+
+void TableSlots::selectSlot(std::string_view name) {
+  if (errors_.endRequested()) return;
   RunError e = makeError("BASE", gen::kAliasMissing, kAliasMissingSubCode, std::string(name));
   e.canRetry = true;
   for (;;) {
-    if (const int slot = slotOfName(text)) {
+    if (const int slot = slotOfDesignation(name)) {
       current_ = slot;
       return;
     }

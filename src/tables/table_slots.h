@@ -41,6 +41,9 @@ class TableSlots {
   // --- slots ---
   void selectSlot(std::string_view name);
   void selectSlot(long long number);
+  // The slot a name designates (a number, a letter A to K, M, or the slot
+  // name of an open table), or 0 when it designates none. Raises nothing.
+  int slotOfDesignation(std::string_view name) const;
   int currentSlot() const { return current_; }
   Table* currentTable();              // nullptr for an empty slot
   Table* tableInSlot(int slot);       // nullptr for an empty slot

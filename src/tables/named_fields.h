@@ -1,0 +1,36 @@
+// Names in the steps of the analysis phases: a plain name is the field of
+// that name in the current slot's table when it has one, otherwise the run
+// variable; a field can also be read or written through a name held as text
+// (the name of the field at some position).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run/error_channel.h"
+#include "run/run_variables.h"
+#include "tables/table_slots.h"
+#include "values/value.h"
+
+namespace zephranol {
+
+// The value of the field named `name` in the current slot's table, else of
+// the run variable; else "Variable does not exist" (Retry looks again).
+// Nothing when the handler gives up.
+std::optional<Value> resolveName(TableSlots& slots, const RunVariables& variables,
+                                 ErrorChannel& errors, std::string_view name);
+
+// Evaluates `text` as a typed answer is evaluated, names resolving as
+// resolveName; an empty text raises the syntax error.
+std::optional<Value> readNamedField(TableSlots& slots, const RunVariables& variables,
+                                    ErrorChannel& errors, std::string_view text);
+
+// Assigns `value` to the field `name` of the table chosen by `qualifier`:
+// "FIELD" for the current slot, or a slot name or letter (the current slot
+// is the same afterwards). A missing field raises "Variable does not exist"
+// (Retry looks again); it never falls back to a run variable.
+void writeNamedField(TableSlots& slots, ErrorChannel& errors, std::string_view qualifier,
+                     std::string_view name, const Value& value);
+
+}  // namespace zephranol
