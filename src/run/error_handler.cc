@@ -1,0 +1,43 @@
+// The default error handler and the Quit report.
+#include "run/error_handler.h"
+
+#include "run/choice_dialog.h"
+#include "run/run_reports.h"
+
+namespace zephranol {
+
+namespace {
+constexpr int kEscapeChoice = 0;
+}  // namespace
+
+Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e) {
+  if (auto silent = silentAnswer(e)) return *silent;
+  std::string message = formatErrorMessage(e);
+  std::string note;
+  if (e.osCode != 0) note = "(DOS Error " + std::to_string(e.osCode) + ")";
+
+  std::vector<std::string> choices = {"Quit"};
+  if (e.canRetry) choices.push_back("Retry");
+  if (e.canDefault) choices.push_back("Default");
+
+  const std::string shown = note.empty() ? message : message + "\n" + note;
+  int chosen = kEscapeChoice;
+  while (chosen == kEscapeChoice) chosen = choiceDialog(console, errors, shown, choices);
+
+  const std::string& answer = choices[static_cast<std::size_t>(chosen) - 1];
+  if (answer == "Retry") return true;
+  if (answer == "Default") return false;
+
+  if (!note.empty()) message += " " + note;
+  console.printError("\r\n" + message + quitTraceLines(errors.trace()));
+  errors.requestEnd(1);
+  errors.setExitStatus(1);
+  return false;
+}
+
+void installDefaultErrorHandler(ErrorChannel& errors, Console& console) {
+  errors.installHandler(
+      [&errors, &console](RunError& e) { return defaultErrorHandler(console, errors, e); });
+}
+
+}  // namespace zephranol

@@ -1,0 +1,63 @@
+// RunContext: the one runtime context of a run. It owns the services every
+// part of the program uses (errors, run variables, table slots, transcript,
+// console, prompts) and is passed explicitly to the run sequence and the
+// phases; there are no globals behind it.
+#pragma once
+
+#include <chrono>
+
+#include "run/answer_prompt.h"
+#include "run/console.h"
+#include "run/console_backend.h"
+#include "run/error_channel.h"
+#include "run/file_system.h"
+#include "run/run_variables.h"
+#include "run/transcript.h"
+#include "tables/table_slots.h"
+#include "values/evaluate_answer.h"
+
+namespace zephranol {
+
+struct RunContext {
+  // Installs defaultErrorHandler and the unrecoverable-failure end.
+  RunContext(FileSystem& fileSystem, ConsoleBackend& backend);
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  FileSystem& files;
+  ErrorChannel errors;
+  RunVariables vars;
+  TableSlots tables;
+  Transcript transcript;
+  Console console;
+  AnswerPrompt prompts;
+
+  // Called by the phases in their loops, as often as they like: it looks at
+  // the clock only every kPollStride calls and at the keyboard only every
+  // kPollInterval, so a cancel key takes effect within a fraction of a
+  // second at negligible cost.
+  void pollKeyboard() {
+    if (++pollCalls_ < kPollStride) return;
+    pollCalls_ = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll_ < kPollInterval) return;
+    lastPoll_ = now;
+    console.pollKeyboard();
+  }
+
+  // Names at the prompts: a field of the current table, else a run variable.
+  NameResolver nameResolver();
+
+  static constexpr int kPollStride = 32;
+  static constexpr std::chrono::milliseconds kPollInterval{20};
+
+ private:
+  int pollCalls_ = 0;
+  std::chrono::steady_clock::time_point lastPoll_{};
+};
+
+// The end of the run: closes all tables and the transcript file (with its
+// end mark), gives the console back, and returns the exit status.
+int endRun(RunContext& ctx);
+
+}  // namespace zephranol

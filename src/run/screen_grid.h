@@ -1,0 +1,100 @@
+// ScreenGrid: the console's screen as a model, independent of any terminal.
+// A grid of cells (one code page 437 byte and one colour attribute each), a
+// cursor, and the rendering rules of console output: wrap after the last
+// column, scroll at the bottom, BS, CR, LF and BEL.
+//
+// Rows are kept in a ring so that a scroll costs one row, not the whole grid.
+// For the renderer the grid remembers what changed since it last looked: the
+// span of written columns in each row (the span travels with its row when
+// the grid scrolls), the number of rows scrolled, and the bells rung.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zephranol {
+
+inline constexpr std::uint8_t kStandardColour = 0x07;  // white on black
+inline constexpr std::uint8_t kBoxColour = 0x4F;       // bright white on red
+inline constexpr std::uint8_t kChoiceColour = 0x1F;    // bright white on blue
+
+struct Cell {
+  std::uint8_t byte = ' ';
+  std::uint8_t attr = kStandardColour;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// Columns of a row written since the renderer last looked; empty when
+// first > last.
+struct DirtySpan {
+  int first = 1;
+  int last = 0;
+  bool empty() const { return first > last; }
+};
+
+class ScreenGrid {
+ public:
+  // REQUIRES: rows > 0, cols > 0.
+  ScreenGrid(int rows, int cols);
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+  int cursorRow() const { return cursorRow_; }
+  int cursorCol() const { return cursorCol_; }
+  void setCursor(int row, int col);
+  bool cursorVisible() const { return cursorVisible_; }
+  void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+
+  std::uint8_t colour() const { return colour_; }
+  void setColour(std::uint8_t attr) { colour_ = attr; }
+
+  const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
+  void setCell(int row, int col, Cell c);
+  // The bytes of a row, for tests and the line form of the dialog.
+  std::string_view rowText(int row) const;
+
+  // Renders bytes at the cursor with the console rules.
+  void render(std::string_view bytes);
+  // Every cell a space in the current colour, cursor home.
+  void clear();
+
+  // --- for the renderer ---
+  DirtySpan dirtySpan(int row) const { return dirty_[physical(row)]; }
+  // Rows scrolled since the last takeChanges.
+  long long scrolledRows() const { return scrolled_; }
+  int bells() const { return bells_; }
+  // Forgets the recorded changes (the renderer has drawn them).
+  void takeChanges();
+
+ private:
+  int physical(int row) const {
+    int p = top_ + row;
+    return p >= rows_ ? p - rows_ : p;
+  }
+  std::size_t index(int row, int col) const {
+    return static_cast<std::size_t>(physical(row)) * static_cast<std::size_t>(cols_) +
+           static_cast<std::size_t>(col);
+  }
+  void markDirty(int row, int col);
+  void lineFeed();
+  void scrollUp();
+  void backspace();
+  void put(std::uint8_t byte);
+
+  int rows_;
+  int cols_;
+  int top_ = 0;  // physical index of the first row
+  std::vector<Cell> cells_;
+  std::vector<DirtySpan> dirty_;  // by physical row
+  mutable std::vector<char> rowBytes_;
+  int cursorRow_ = 0;
+  int cursorCol_ = 0;
+  bool cursorVisible_ = true;
+  std::uint8_t colour_ = kStandardColour;
+  long long scrolled_ = 0;
+  int bells_ = 0;
+};
+
+}  // namespace zephranol

@@ -1,0 +1,68 @@
+// Transcript files: creation with its error, buffered writes, the end mark.
+#include "run/transcript.h"
+
+#include "run/call_trace.h"
+#include "run/os_error.h"
+
+namespace zephranol {
+
+namespace {
+constexpr char kEndMark = 0x1A;
+constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr unsigned kCreateErrorSubCode = 2013;
+}  // namespace
+
+std::string transcriptFileName(std::string_view name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  std::string resolved(name);
+  if (last.find('.') == std::string_view::npos) resolved += ".txt";
+  return resolved;
+}
+
+Transcript::Transcript(ErrorChannel& errors, FileSystem& files)
+    : errors_(errors), files_(files) {}
+
+Transcript::~Transcript() = default;
+
+void Transcript::flush() {
+  if (!file_ || buffer_.empty()) return;
+  file_->append(buffer_.data(), buffer_.size());  // failures ignored
+  buffer_.clear();
+}
+
+void Transcript::flushWithoutEndMark() { flush(); }
+
+void Transcript::write(std::string_view bytes) {
+  if (!enabled_ || !file_) return;
+  buffer_ += bytes;
+  if (buffer_.size() >= kFlushSize) flush();
+}
+
+void Transcript::openFile(std::string_view name) {
+  if (file_) {
+    buffer_ += kEndMark;
+    flush();
+    file_->close();
+    file_.reset();
+    fileName_.clear();
+  }
+  if (name.empty()) return;
+  TraceScope scope(errors_.trace(), "OPENTRANSCRIPT");
+  const std::string resolved = transcriptFileName(name);
+  for (;;) {
+    int err = 0;
+    file_ = files_.open(resolved, OpenMode::CreateExclusive, err);
+    if (file_) {
+      fileName_ = resolved;
+      return;
+    }
+    RunError e = makeError("TERM", gen::kCreate, kCreateErrorSubCode, {}, resolved,
+                           dosErrorCode(err));
+    e.canRetry = true;
+    e.canDefault = true;
+    if (errors_.raiseError(e) != ErrorAction::Retry) return;
+  }
+}
+
+}  // namespace zephranol

@@ -1,0 +1,67 @@
+// A console without a terminal, for tests and benchmarks: keys come from a
+// script of input bytes, the byte stream and standard error are recorded,
+// and the screen is the grid itself.
+#pragma once
+
+#include <string>
+
+#include "run/console_backend.h"
+
+namespace zephranol {
+
+class VirtualConsoleBackend final : public ConsoleBackend {
+ public:
+  VirtualConsoleBackend(int rows, int cols, bool streamOutput = false)
+      : rows_(rows), cols_(cols), stream_(streamOutput) {}
+
+  // Bytes that the keyboard will deliver, after those already queued. Once
+  // they are used up, a wait sees the end of input.
+  void type(std::string_view bytes) { input_ += bytes; }
+  void setStart(int row, int col) {
+    startRow_ = row;
+    startCol_ = col;
+  }
+
+  const std::string& stream() const { return stream_bytes_; }
+  const std::string& errorText() const { return error_; }
+  int presents() const { return presents_; }
+  bool mouseReporting() const { return mouse_; }
+  bool restored() const { return restored_; }
+
+  int rows() const override { return rows_; }
+  int cols() const override { return cols_; }
+  int startRow() const override { return startRow_; }
+  int startCol() const override { return startCol_; }
+  bool streamOutput() const override { return stream_; }
+  bool utf8Keys() const override { return false; }
+
+  void writeStream(std::string_view bytes) override { stream_bytes_ += bytes; }
+  void present(ScreenGrid& grid) override {
+    ++presents_;
+    grid.takeChanges();
+  }
+  void writeError(std::string_view text, ScreenGrid&) override { error_ += text; }
+  InputStatus readInput(std::string& out, int) override {
+    if (input_.empty()) return InputStatus::EndOfInput;
+    out += input_;
+    input_.clear();
+    return InputStatus::Data;
+  }
+  void setMouseReporting(bool on) override { mouse_ = on; }
+  void restore() override { restored_ = true; }
+
+ private:
+  int rows_;
+  int cols_;
+  bool stream_;
+  int startRow_ = 0;
+  int startCol_ = 0;
+  std::string input_;
+  std::string stream_bytes_;
+  std::string error_;
+  int presents_ = 0;
+  bool mouse_ = false;
+  bool restored_ = false;
+};
+
+}  // namespace zephranol
