@@ -12,12 +12,12 @@
 namespace zephranol {
 namespace {
 
-using testing::FaultyFileSystem;
-using testing::RecordedErrors;
-using testing::ScratchDir;
-using testing::WalkedEntry;
-using testing::fileBytes;
-using testing::walkIndexBytes;
+using indextest::FaultyFileSystem;
+using indextest::RecordedErrors;
+using indextest::ScratchDir;
+using indextest::WalkedEntry;
+using indextest::fileBytes;
+using indextest::walkIndexBytes;
 
 const IndexKeyFormat kTenDigits{IndexKeyType::Numeric, 10, 0};
 

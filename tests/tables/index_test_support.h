@@ -19,7 +19,7 @@
 #include "run/file_system.h"
 #include "tables/index_page.h"
 
-namespace zephranol::testing {
+namespace zephranol::indextest {
 
 class ScratchDir {
  public:
@@ -144,4 +144,4 @@ inline std::vector<WalkedEntry> walkIndexBytes(const std::vector<std::uint8_t>& 
   return out;
 }
 
-}  // namespace zephranol::testing
+}  // namespace zephranol::indextest
