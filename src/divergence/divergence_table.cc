@@ -1,8 +1,266 @@
-// The pairwise divergence phase (not yet built: does nothing).
+// The pairwise divergence phase. One linear routine: the structure rows of
+// temp.dbf, the empty iij.dbf, then every ordered pair of matrices in record
+// order of iij.dbf.
+//
+// A pair whose two matrices read completely is computed from memory; each
+// matrix file is read once, the first time a pair needs it, with its files
+// opened in the order the steps open them, so that a missing matrix, a
+// blank answer or an unusual table raises its error at the same moment. Any
+// pair that does not fit goes step by step through the table engine.
 #include "divergence/divergence_table.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "divergence/divergence_kernel.h"
+#include "divergence/divergence_names.h"
+#include "divergence/literal_pair.h"
+#include "divergence/matrix_cache.h"
+#include "divergence/matrix_decoder.h"
+#include "divergence/phase_answers.h"
+#include "run/run_context.h"
+#include "tables/named_fields.h"
+#include "values/num_arith.h"
 
 namespace zephranol {
 
-void buildDivergenceTable(RunContext&) {}
+namespace {
+
+using namespace divergence;
+
+constexpr long long kCountLimit = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint32_t kRowLimit = std::numeric_limits<std::uint32_t>::max();
+
+class DivergencePhase {
+ public:
+  DivergencePhase(RunContext& ctx, PairComputation computation)
+      : ctx_(ctx),
+        tables_(ctx.tables),
+        errors_(ctx.errors),
+        vars_(ctx.vars),
+        inMemory_(computation == PairComputation::InMemory) {}
+
+  void run() {
+    if (!buildStructureTable()) return;
+    if (!buildEmptyTable()) return;
+    pairLoop();
+  }
+
+ private:
+  bool ending() const { return errors_.endRequested(); }
+
+  // VCOUNT <= VMATRIX for the first time: reads VMATRIX. False when the
+  // phase cannot go on.
+  bool readMatrixCount() {
+    std::optional<Value> v = readAnswer(vars_, errors_, "VMATRIX");
+    if (!v) return false;
+    if (!isNumber(*v)) {
+      // The comparison reports the answer of the wrong kind.
+      withinBound(errors_, Value{NumValue::int32(1)}, *v);
+      return false;
+    }
+    matrixCount_ = countOf(*v, kCountLimit);
+    return true;
+  }
+
+  void setCounter(long long n) {
+    vars_.assign("VCOUNT", Value{NumValue::int32(static_cast<std::int32_t>(n))});
+  }
+
+  bool setAllRows(const char* field, const Value& value) {
+    tables_.forEachRecord(
+        [&] { writeNamedField(tables_, errors_, kQualifierField, field, value); });
+    return !ending();
+  }
+
+  // temp.dbf: one structure row per matrix, Matr1 … N 19 8.
+  bool buildStructureTable() {
+    tables_.eraseFile(kStructureFile);
+    tables_.createStructureTable(kStructureName);
+    if (ending()) return false;
+    setCounter(1);
+    if (!readMatrixCount()) return false;
+    for (long long n = 1; n <= matrixCount_; ++n) {
+      tables_.appendBlank();
+      writeNamedField(tables_, errors_, kQualifierField, "FIELD_NAME", Value{matrixName(n)});
+      if (ending()) return false;
+      setCounter(n + 1);
+    }
+    return setAllRows("FIELD_TYPE", Value{std::string(kCellType)}) &&
+           setAllRows("FIELD_LEN", Value{NumValue::int32(kCellLength)}) &&
+           setAllRows("FIELD_DEC", Value{NumValue::int32(kCellDecimals)});
+  }
+
+  // iij.dbf with one blank record per matrix, on its first record.
+  bool buildEmptyTable() {
+    tables_.eraseFile(kDivergenceFile);
+    tables_.createTableFromStructure(kDivergenceName, kStructureName);
+    if (ending()) return false;
+    setCounter(1);
+    for (long long n = 1; n <= matrixCount_; ++n) {
+      tables_.appendBlank();
+      if (ending()) return false;
+      setCounter(n + 1);
+    }
+    tables_.goTop();
+    return !ending();
+  }
+
+  void pairLoop() {
+    while (!tables_.atEnd()) {
+      const long long r = tables_.recordNumber();
+      long long c = 1;
+      bool ok = true;
+      while (c <= matrixCount_) {
+        if (r == c && c < matrixCount_) ++c;
+        if (r == c && c == matrixCount_) break;
+        ctx_.pollKeyboard();
+        if (ending()) break;
+        if (!(ok = computePair(r, c))) break;
+        ++c;
+      }
+      storeVariables(r, c);
+      if (!ok || ending()) return;
+      tables_.selectSlot(kTableSlot);
+      tables_.skip(1);
+      if (ending()) return;
+    }
+  }
+
+  void storeVariables(long long r, long long c) {
+    setCounter(c);
+    vars_.assign("VRECNO", Value{NumValue::int32(static_cast<std::int32_t>(r))});
+    last_.storeInto(vars_);
+  }
+
+  // True once the answers the in-memory pairs need have been read: VROW,
+  // and VCOL unless no row is ever used.
+  bool answersReady() const {
+    return vrow_ && (vcol_ || countOf(*vrow_, kCountLimit) == 0);
+  }
+
+  bool computePair(long long r, long long c) {
+    last_.v1 = Value{matrixName(c)};
+    last_.v2 = Value{matrixName(r)};
+    if (inMemory_ && answersReady()) {
+      const DecodedMatrix* a = cache_.find(c);
+      const DecodedMatrix* b = cache_.find(r);
+      if (a && b) return computeFromMemory(*a, *b, c, false);
+    }
+    tables_.selectSlot(kMatrixCSlot);
+    tables_.openTable(matrixName(c));
+    if (ending()) return false;
+    tables_.selectSlot(kMatrixRSlot);
+    tables_.openTable(matrixName(r));
+    if (ending()) return false;
+    if (inMemory_) {
+      if (!readAnswersAsTheStepsDo()) return false;
+      if (answersReady()) {
+        const DecodedMatrix* a = decoded(kMatrixCSlot, c);
+        const DecodedMatrix* b = decoded(kMatrixRSlot, r);
+        if (ending()) return false;
+        if (a && b) return computeFromMemory(*a, *b, c, true);
+      }
+    }
+    return computePairStepByStep(ctx_, c, last_);
+  }
+
+  // The first row test of a pair reads VROW; when it holds and matrix c has
+  // a record, the first column test reads VCOL. Answers of other kinds are
+  // left to the step-by-step pair, whose comparisons report them.
+  bool readAnswersAsTheStepsDo() {
+    if (!vrow_) {
+      std::optional<Value> v = readAnswer(vars_, errors_, "VROW");
+      if (!v) return false;
+      if (!isNumber(*v)) return true;
+      vrow_ = *v;
+    }
+    if (vcol_ || countOf(*vrow_, kCountLimit) == 0) return true;
+    tables_.selectSlot(kMatrixCSlot);
+    if (tables_.currentTable() == nullptr || tables_.atEnd()) return true;
+    std::optional<Value> v = readAnswer(vars_, errors_, "VCOL");
+    if (!v) return false;
+    if (isNumber(*v)) vcol_ = *v;
+    return true;
+  }
+
+  const DecodedMatrix* decoded(long long slot, long long number) {
+    if (const DecodedMatrix* m = cache_.find(number)) return m;
+    tables_.selectSlot(slot);
+    const long long rows = countOf(*vrow_, kCountLimit);
+    const long long cols = vcol_ ? countOf(*vcol_, kCountLimit) : 0;
+    std::optional<DecodedMatrix> m =
+        decodeCurrentTable(tables_, static_cast<std::uint32_t>(std::min<long long>(rows, kRowLimit)),
+                           static_cast<std::uint32_t>(cols));
+    if (!m) return nullptr;
+    cache_.keep(number, std::move(*m));
+    return cache_.find(number);
+  }
+
+  bool computeFromMemory(const DecodedMatrix& a, const DecodedMatrix& b, long long c,
+                         bool tablesOpen) {
+    const auto rowCount = static_cast<std::uint32_t>(
+        std::min<long long>(countOf(*vrow_, kCountLimit), a.recordCount));
+    const NumValue& n1 = a.totalOverRows(rowCount);
+    const NumValue& n2 = b.totalOverRows(rowCount);
+    std::optional<PairOutcome> outcome = fastPair(a, b, rowCount, n1, n2);
+    if (!outcome) outcome = generalPair(errors_, a, b, rowCount, n1, n2);
+    if (!outcome) return false;
+    rememberPair(a, b, rowCount, n1, n2, *outcome);
+
+    if (tablesOpen) {
+      tables_.selectSlot(kMatrixCSlot);
+      tables_.closeTable();
+      tables_.selectSlot(kMatrixRSlot);
+      tables_.closeTable();
+      if (ending()) return false;
+    }
+    tables_.selectSlot(kTableSlot);
+    std::optional<Value> scaled =
+        numMultiply(errors_, outcome->sum, Value{NumValue::int32(kScale)});
+    if (!scaled) return false;
+    writeNamedField(tables_, errors_, kQualifierField, tables_.fieldName(c), *scaled);
+    return !ending();
+  }
+
+  // The work variables as the steps leave them after this pair.
+  void rememberPair(const DecodedMatrix& a, const DecodedMatrix& b, std::uint32_t rowCount,
+                    const NumValue& n1, const NumValue& n2, const PairOutcome& outcome) {
+    last_.n1 = Value{n1};
+    last_.n2 = Value{n2};
+    last_.vr = Value{NumValue::int32(static_cast<std::int32_t>(rowCount) + 1)};
+    if (rowCount > 0) {
+      last_.vc = Value{NumValue::int32(static_cast<std::int32_t>(a.cols) + 1)};
+      if (a.cols > 0) {
+        last_.h1 = Value{a.fieldNames[a.cols - 1]};
+        last_.h2 = Value{b.fieldNames[b.cols - 1]};
+      }
+    }
+    if (outcome.lastQ) last_.q = outcome.lastQ;
+    if (outcome.lastP) last_.p = outcome.lastP;
+    last_.i = outcome.sum;
+  }
+
+  RunContext& ctx_;
+  TableSlots& tables_;
+  ErrorChannel& errors_;
+  RunVariables& vars_;
+  const bool inMemory_;
+  long long matrixCount_ = 0;
+  std::optional<Value> vrow_;
+  std::optional<Value> vcol_;
+  MatrixCache cache_;
+  PairVariables last_;
+};
+
+}  // namespace
+
+void buildDivergenceTable(RunContext& ctx, PairComputation computation) {
+  DivergencePhase(ctx, computation).run();
+}
+
+void buildDivergenceTable(RunContext& ctx) {
+  buildDivergenceTable(ctx, PairComputation::InMemory);
+}
 
 }  // namespace zephranol

@@ -8,4 +8,10 @@ struct RunContext;
 // Writes temp.dbf and iij.dbf; leaves iij.dbf open past its last record.
 void buildDivergenceTable(RunContext& ctx);
 
+// How the pairs are computed: from matrices read once into memory (the
+// program's way), or every pair step by step through the table engine (the
+// reference the first is checked against). Both leave the same files.
+enum class PairComputation { InMemory, StepByStep };
+void buildDivergenceTable(RunContext& ctx, PairComputation computation);
+
 }  // namespace zephranol

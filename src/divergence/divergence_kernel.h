@@ -1,0 +1,45 @@
+// The arithmetic of one pair (matrix c measured against matrix r): the term
+// Q × ln(Q ÷ P) ÷ ln 2 added to the running sum I, in the operations and the
+// order the step-by-step computation uses, so that every way of computing a
+// pair gives the same bits.
+//
+// Two forms over decoded matrices: a plain double loop for the usual pair,
+// and the general form over values, which raises the zero-divisor error
+// through the ErrorChannel exactly where the step-by-step computation does.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "divergence/matrix_cache.h"
+#include "run/error_channel.h"
+#include "values/value.h"
+
+namespace zephranol {
+
+// The last values a pair leaves in its work variables.
+struct PairOutcome {
+  Value sum;  // I: the integer 0 until a term is added
+  std::optional<Value> lastQ;
+  std::optional<Value> lastP;
+};
+
+// I := I + (Q × ln(Q ÷ P)) ÷ ln 2, each operation as the value operators do
+// it. False when the run is ending (an error handler asked for it).
+bool addDivergenceTerm(ErrorChannel& errors, const Value& q, const Value& p, Value& sum);
+
+// The pair over the first `rowCount` rows of a (matrix c) and b (matrix r),
+// both decoded with the same columns, with totals n1 of a and n2 of b.
+// Nothing when some division would have a zero divisor: such a pair is
+// computed by generalPair instead, which reports it.
+// REQUIRES: rowCount <= a.rows, a.cols == b.cols.
+std::optional<PairOutcome> fastPair(const DecodedMatrix& a, const DecodedMatrix& b,
+                                    std::uint32_t rowCount, const NumValue& n1,
+                                    const NumValue& n2);
+
+// The same pair through the value operators; nothing when the run is ending.
+std::optional<PairOutcome> generalPair(ErrorChannel& errors, const DecodedMatrix& a,
+                                       const DecodedMatrix& b, std::uint32_t rowCount,
+                                       const NumValue& n1, const NumValue& n2);
+
+}  // namespace zephranol

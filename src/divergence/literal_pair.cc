@@ -1,0 +1,184 @@
+// The step-by-step pair: the totals pass, the divergence pass, and the write.
+#include "divergence/literal_pair.h"
+
+#include "divergence/divergence_kernel.h"
+#include "divergence/divergence_names.h"
+#include "run/run_context.h"
+#include "tables/named_fields.h"
+#include "values/num_arith.h"
+
+namespace zephranol {
+
+namespace {
+
+using namespace divergence;
+
+class PairWalk {
+ public:
+  PairWalk(RunContext& ctx, PairVariables& pair)
+      : ctx_(ctx), tables_(ctx.tables), errors_(ctx.errors), pair_(pair) {}
+
+  bool ending() const { return errors_.endRequested(); }
+
+  // VR <= VROW and A is not past its last record; nothing when ending.
+  std::optional<bool> rowContinues(const Value& vr) {
+    std::optional<Value> vrow = readAnswer(ctx_.vars, errors_, "VROW");
+    if (!vrow) return std::nullopt;
+    std::optional<bool> within = withinBound(errors_, vr, *vrow);
+    if (!within || !*within) return within;
+    tables_.selectSlot(kMatrixCSlot);
+    return !tables_.atEnd();
+  }
+
+  std::optional<bool> columnContinues(const Value& vc) {
+    std::optional<Value> vcol = readAnswer(ctx_.vars, errors_, "VCOL");
+    if (!vcol) return std::nullopt;
+    return withinBound(errors_, vc, *vcol);
+  }
+
+  // The value of field `vc` of the table in `slot`, read through its name.
+  std::optional<Value> cell(long long slot, const Value& vc, std::optional<Value>& nameVar) {
+    tables_.selectSlot(slot);
+    std::string name = tables_.fieldName(std::get<NumValue>(vc).integer);
+    nameVar = Value{name};
+    return readNamedField(tables_, ctx_.vars, errors_, name);
+  }
+
+  // Advances B, then A, and counts the row.
+  bool nextRow(Value& vr) {
+    tables_.selectSlot(kMatrixRSlot);
+    tables_.skip(1);
+    if (ending()) return false;
+    tables_.selectSlot(kMatrixCSlot);
+    tables_.skip(1);
+    if (ending()) return false;
+    return increment(vr);
+  }
+
+  bool increment(Value& counter) {
+    std::optional<Value> next = numAdd(errors_, counter, Value{NumValue::int32(1)});
+    if (!next) return false;
+    counter = std::move(*next);
+    return true;
+  }
+
+  bool totalsPass(Value& n1, Value& n2) {
+    n1 = NumValue::int32(0);
+    n2 = NumValue::int32(0);
+    Value vr = NumValue::int32(1);
+    for (;;) {
+      pair_.vr = vr;
+      std::optional<bool> more = rowContinues(vr);
+      if (!more) return false;
+      if (!*more) break;
+      Value vc = NumValue::int32(1);
+      for (;;) {
+        pair_.vc = vc;
+        std::optional<bool> inRow = columnContinues(vc);
+        if (!inRow) return false;
+        if (!*inRow) break;
+        if (!addCell(kMatrixCSlot, vc, pair_.h1, n1)) return false;
+        if (!addCell(kMatrixRSlot, vc, pair_.h2, n2)) return false;
+        if (!increment(vc)) return false;
+      }
+      pair_.vc = vc;
+      if (!nextRow(vr)) return false;
+    }
+    pair_.vr = vr;
+    return true;
+  }
+
+  bool addCell(long long slot, const Value& vc, std::optional<Value>& nameVar, Value& total) {
+    std::optional<Value> v = cell(slot, vc, nameVar);
+    if (!v || ending()) return false;
+    std::optional<Value> sum = numAdd(errors_, total, *v);
+    if (!sum) return false;
+    total = std::move(*sum);
+    return true;
+  }
+
+  bool divergencePass(const Value& n1, const Value& n2, Value& sum) {
+    sum = NumValue::int32(0);
+    Value vr = NumValue::int32(1);
+    for (;;) {
+      pair_.vr = vr;
+      std::optional<bool> more = rowContinues(vr);
+      if (!more) return false;
+      if (!*more) break;
+      Value vc = NumValue::int32(1);
+      for (;;) {
+        pair_.vc = vc;
+        std::optional<bool> inRow = columnContinues(vc);
+        if (!inRow) return false;
+        if (!*inRow) break;
+        std::optional<Value> q = quotient(kMatrixCSlot, vc, pair_.h1, n1);
+        if (!q) return false;
+        pair_.q = *q;
+        std::optional<Value> p = quotient(kMatrixRSlot, vc, pair_.h2, n2);
+        if (!p) return false;
+        pair_.p = *p;
+        if (!addDivergenceTerm(errors_, *q, *p, sum)) return false;
+        pair_.i = sum;
+        if (!increment(vc)) return false;
+      }
+      pair_.vc = vc;
+      if (!nextRow(vr)) return false;
+    }
+    pair_.vr = vr;
+    return true;
+  }
+
+  std::optional<Value> quotient(long long slot, const Value& vc, std::optional<Value>& nameVar,
+                                const Value& total) {
+    std::optional<Value> v = cell(slot, vc, nameVar);
+    if (!v || ending()) return std::nullopt;
+    return numDivide(errors_, *v, total);
+  }
+
+  bool rewind() {
+    tables_.selectSlot(kMatrixCSlot);
+    tables_.goTop();
+    if (ending()) return false;
+    tables_.selectSlot(kMatrixRSlot);
+    tables_.goTop();
+    return !ending();
+  }
+
+  void closeBoth() {
+    tables_.selectSlot(kMatrixCSlot);
+    tables_.closeTable();
+    tables_.selectSlot(kMatrixRSlot);
+    tables_.closeTable();
+  }
+
+ private:
+  RunContext& ctx_;
+  TableSlots& tables_;
+  ErrorChannel& errors_;
+  PairVariables& pair_;
+};
+
+}  // namespace
+
+bool computePairStepByStep(RunContext& ctx, long long c, PairVariables& pair) {
+  PairWalk walk(ctx, pair);
+  Value n1;
+  Value n2;
+  if (!walk.totalsPass(n1, n2)) return false;
+  pair.n1 = n1;
+  pair.n2 = n2;
+  if (!walk.rewind()) return false;
+  Value sum;
+  if (!walk.divergencePass(n1, n2, sum)) return false;
+  pair.i = sum;
+  walk.closeBoth();
+  if (ctx.errors.endRequested()) return false;
+
+  ctx.tables.selectSlot(kTableSlot);
+  std::optional<Value> scaled = numMultiply(ctx.errors, sum, Value{NumValue::int32(kScale)});
+  if (!scaled) return false;
+  writeNamedField(ctx.tables, ctx.errors, kQualifierField, ctx.tables.fieldName(c), *scaled);
+  return !ctx.errors.endRequested();
+}
+
+}  // namespace zephranol

@@ -1,0 +1,54 @@
+// The matrices of a divergence run held in memory: each matrix file is read
+// once, its used cells kept as the doubles the divisions work on, with the
+// totals the pair loop adds up for it. A pair of cached matrices is then
+// computed without touching the files again.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "values/value.h"
+
+namespace zephranol {
+
+struct DecodedMatrix {
+  std::uint32_t recordCount = 0;  // records in the file
+  std::uint32_t rows = 0;  // rows kept: the used rows the file has
+  std::uint32_t cols = 0;  // columns kept: the used columns
+  // rows x cols, row by row: each cell as a double, the form every division
+  // by a total turns it into.
+  std::vector<double> cells;
+  // What each used field reads as past the last record (a zero of the
+  // field's own kind, which decides whether a total stays an integer).
+  std::vector<NumValue> blankRow;
+  // The names of the used fields, in position order.
+  std::vector<std::string> fieldNames;
+  // rowTotals[k]: the cells of the first k rows added one by one in reading
+  // order, starting from the integer 0. rows + 1 entries.
+  std::vector<NumValue> rowTotals;
+
+  const double* row(std::uint32_t index) const { return cells.data() + std::size_t{index} * cols; }
+
+  // The total over the first `rowCount` rows as the totals pass forms it,
+  // rows past the last one counting as blank records.
+  const NumValue& totalOverRows(std::uint32_t rowCount) const;
+
+ private:
+  mutable std::map<std::uint32_t, NumValue> pastEndTotals_;
+};
+
+// Matrices by number (from 1). Only matrices that read completely are kept;
+// one that failed is read again the next time it is needed.
+class MatrixCache {
+ public:
+  const DecodedMatrix* find(long long number) const;
+  void keep(long long number, DecodedMatrix matrix);
+
+ private:
+  std::map<long long, std::unique_ptr<DecodedMatrix>> matrices_;
+};
+
+}  // namespace zephranol

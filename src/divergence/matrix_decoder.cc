@@ -1,0 +1,82 @@
+// Decoding a matrix table: the used cells as doubles, the running totals as
+// exact values.
+#include "divergence/matrix_decoder.h"
+
+#include <algorithm>
+#include <string>
+
+#include "values/num_arith.h"
+
+namespace zephranol {
+
+namespace {
+
+bool isNameStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
+
+// A field name that, read as an expression, is just that name.
+bool isPlainName(const std::string& name) {
+  if (name.empty() || !isNameStart(name[0])) return false;
+  return std::all_of(name.begin(), name.end(), isNameChar);
+}
+
+const NumValue* asNumber(const Value& v) { return std::get_if<NumValue>(&v); }
+
+std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLimit,
+                                        std::uint32_t cols) {
+  ErrorChannel& errors = tables.errors();
+  if (cols > 0 && tables.fieldCount() < static_cast<long long>(cols)) return std::nullopt;
+
+  DecodedMatrix m;
+  m.cols = cols;
+  m.recordCount = tables.lastRecord();
+  m.rows = std::min(rowLimit, m.recordCount);
+  if (cols == 0) m.rows = 0;
+  for (std::uint32_t k = 1; k <= cols; ++k) {
+    std::string name = tables.fieldName(k);
+    if (!isPlainName(name) || tables.fieldIndex(name) != static_cast<int>(k)) return std::nullopt;
+    m.fieldNames.push_back(std::move(name));
+  }
+
+  m.cells.reserve(std::size_t{m.rows} * cols);
+  m.rowTotals.reserve(std::size_t{m.rows} + 1);
+  NumValue total = NumValue::int32(0);
+  m.rowTotals.push_back(total);
+  tables.goTop();
+  for (std::uint32_t r = 0; r < m.rows; ++r) {
+    for (std::uint32_t k = 1; k <= cols; ++k) {
+      Value v = tables.getField(static_cast<int>(k));
+      const NumValue* n = asNumber(v);
+      if (n == nullptr || errors.endRequested()) return std::nullopt;
+      m.cells.push_back(n->asDouble());
+      total = addNumbers(total, *n);
+    }
+    m.rowTotals.push_back(total);
+    tables.skip(1);
+  }
+
+  tables.goTo(static_cast<long long>(tables.lastRecord()) + 1);
+  for (std::uint32_t k = 1; k <= cols; ++k) {
+    Value v = tables.getField(static_cast<int>(k));
+    const NumValue* n = asNumber(v);
+    if (n == nullptr) return std::nullopt;
+    m.blankRow.push_back(*n);
+  }
+  if (errors.endRequested()) return std::nullopt;
+  return m;
+}
+
+}  // namespace
+
+std::optional<DecodedMatrix> decodeCurrentTable(TableSlots& tables, std::uint32_t rowLimit,
+                                                std::uint32_t cols) {
+  if (tables.currentTable() == nullptr) return std::nullopt;
+  std::optional<DecodedMatrix> m = decodeRows(tables, rowLimit, cols);
+  // Whatever was read, the table stands where opening it left it.
+  if (!tables.errors().endRequested()) tables.goTop();
+  return m;
+}
+
+}  // namespace zephranol
