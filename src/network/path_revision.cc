@@ -2,10 +2,8 @@
 #include "network/path_revision.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <map>
-#include <unordered_map>
 #include <utility>
 
 #include "values/num_arith.h"
@@ -14,7 +12,8 @@ namespace zephranol {
 
 namespace {
 
-constexpr std::int32_t kNoRow = -1;
+using Position = std::uint32_t;
+constexpr Position kNoRow = std::numeric_limits<Position>::max();
 // A node-by-node matrix is used while it stays within this many cells per
 // transition; a table with scattered node numbers looks its legs up by key.
 constexpr std::size_t kDenseCellsPerRow = 4;
@@ -24,17 +23,21 @@ constexpr std::size_t kDenseCellsMinimum = 1024;
 class NodeIndex {
  public:
   explicit NodeIndex(const std::vector<TransitionRow>& rows) {
+    nodes_.reserve(rows.size());
     for (const TransitionRow& r : rows) {
-      nodes_.push_back(r.citing.integer);
-      nodes_.push_back(r.cited.integer);
+      // The cited nodes of a group are all nodes in turn; the citing node of
+      // a row is the cited node of some other row in any complete table, but
+      // both are taken so that no table can miss one.
+      if (nodes_.empty() || nodes_.back() != r.cited.integer) nodes_.push_back(r.cited.integer);
+      if (nodes_.back() != r.citing.integer) nodes_.push_back(r.citing.integer);
     }
     std::sort(nodes_.begin(), nodes_.end());
     nodes_.erase(std::unique(nodes_.begin(), nodes_.end()), nodes_.end());
   }
   std::size_t size() const { return nodes_.size(); }
-  std::size_t of(std::int64_t node) const {
-    return static_cast<std::size_t>(
-        std::lower_bound(nodes_.begin(), nodes_.end(), node) - nodes_.begin());
+  Position of(std::int64_t node) const {
+    return static_cast<Position>(std::lower_bound(nodes_.begin(), nodes_.end(), node) -
+                                 nodes_.begin());
   }
 
  private:
@@ -46,9 +49,9 @@ class NodeIndex {
 class SecondLegs {
  public:
   SecondLegs(const std::vector<TransitionRow>& rows, const NodeIndex& nodes,
-             std::vector<std::size_t>& citingIndex, std::vector<std::size_t>& citedIndex)
+             std::vector<Position>& citedIndex)
       : width_(nodes.size()) {
-    citingIndex.resize(rows.size());
+    std::vector<Position> citingIndex(rows.size());
     citedIndex.resize(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
       citingIndex[r] = nodes.of(rows[r].citing.integer);
@@ -63,9 +66,9 @@ class SecondLegs {
       std::size_t k = citingIndex[r];
       std::size_t j = citedIndex[r];
       if (dense_) {
-        denseRows_[j * width_ + k] = static_cast<std::int32_t>(r);
+        denseRows_[j * width_ + k] = static_cast<Position>(r);
       } else {
-        sparseRows_[{j, k}] = static_cast<std::int32_t>(r);
+        sparseRows_[{j, k}] = static_cast<Position>(r);
       }
     }
   }
@@ -73,19 +76,20 @@ class SecondLegs {
   bool dense() const { return dense_; }
   std::size_t width() const { return width_; }
   // The row of the second leg from node index k to node index j, or kNoRow.
-  std::int32_t row(std::size_t k, std::size_t j) const {
+  Position row(std::size_t k, std::size_t j) const {
     if (dense_) return denseRows_[j * width_ + k];
     auto it = sparseRows_.find({j, k});
     return it == sparseRows_.end() ? kNoRow : it->second;
   }
   // The rows of the legs into node index j, by intermediate node index.
-  const std::int32_t* column(std::size_t j) const { return &denseRows_[j * width_]; }
+  // REQUIRES: dense().
+  const Position* column(std::size_t j) const { return &denseRows_[j * width_]; }
 
  private:
   std::size_t width_;
   bool dense_ = false;
-  std::vector<std::int32_t> denseRows_;              // [j][k]
-  std::map<std::pair<std::size_t, std::size_t>, std::int32_t> sparseRows_;
+  std::vector<Position> denseRows_;  // [j][k]
+  std::map<std::pair<std::size_t, std::size_t>, Position> sparseRows_;
 };
 
 bool allDoubles(const std::vector<TransitionRow>& rows) {
@@ -94,25 +98,36 @@ bool allDoubles(const std::vector<TransitionRow>& rows) {
   });
 }
 
-// The last candidate position of the group [p + 1, end) that beats row p, or
-// kNoRow. Every value is a Double, so NumValue addition and comparison are
-// the plain double operations; a missing second leg is a not-a-number, which
-// fails the comparisons exactly as the -1 that stands for it does.
-std::int32_t lastQualifyingDouble(const double* firstLegs, const std::size_t* candidates,
-                                  const double* secondLegs, std::size_t p, std::size_t end,
-                                  double direct) {
+// The end of the group that starts at `begin`: the rows with its citing node.
+std::size_t groupEnd(const std::vector<TransitionRow>& rows, std::size_t begin) {
+  std::size_t end = begin + 1;
+  while (end < rows.size() &&
+         compareNumbers(rows[end].citing, rows[begin].citing, CompareOp::Equal)) {
+    ++end;
+  }
+  return end;
+}
+
+// The last position q below `count` at which firstLegs[q] + secondLegs[q] <
+// direct and secondLegs[q] > -1, or kNoRow. Every value is a Double, so
+// NumValue addition and comparison are the plain double operations; a
+// missing second leg is a not-a-number, which fails the comparisons exactly
+// as the -1 that stands for it does. Written without branches on the
+// outcome: whether a candidate qualifies is as good as random.
+Position lastQualifying(const double* firstLegs, const double* secondLegs, std::size_t count,
+                        double direct) {
   constexpr double kMissingLeg = -1.0;
-  std::int32_t best = kNoRow;
-  for (std::size_t q = p + 1; q < end; ++q) {
-    double second = secondLegs[candidates[q]];
-    bool qualifies = firstLegs[q] + second < direct && second > kMissingLeg;
-    best = qualifies ? static_cast<std::int32_t>(q) : best;
+  Position best = kNoRow;
+  for (std::size_t q = 0; q < count; ++q) {
+    double second = secondLegs[q];
+    bool qualifies = (firstLegs[q] + second < direct) & (second > kMissingLeg);
+    best = qualifies ? static_cast<Position>(q) : best;
   }
   return best;
 }
 
 std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
-                                      const std::vector<std::size_t>& citedIndex,
+                                      const std::vector<Position>& citedIndex,
                                       const SecondLegs& legs) {
   std::vector<Revision> revisions;
   const std::size_t width = legs.width();
@@ -121,63 +136,62 @@ std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
   // legValues[j][k]: v(k, j), or not-a-number when there is no such row.
   std::vector<double> legValues(width * width, std::numeric_limits<double>::quiet_NaN());
   for (std::size_t j = 0; j < width; ++j) {
-    const std::int32_t* column = legs.column(j);
+    const Position* column = legs.column(j);
     for (std::size_t k = 0; k < width; ++k) {
       if (column[k] != kNoRow) legValues[j * width + k] = values[column[k]];
     }
   }
-  std::size_t begin = 0;
-  while (begin < rows.size()) {
-    std::size_t end = begin + 1;
-    while (end < rows.size() &&
-           compareNumbers(rows[end].citing, rows[begin].citing, CompareOp::Equal)) {
-      ++end;
+  // The second legs of one transition's candidates, when the cited nodes of
+  // its group do not simply count up.
+  std::vector<double> gathered;
+  for (std::size_t begin = 0, end = 0; begin < rows.size(); begin = end) {
+    end = groupEnd(rows, begin);
+    bool consecutive = true;  // cited nodes k, k + 1, ... as a built table lists them
+    for (std::size_t q = begin + 1; q < end; ++q) {
+      consecutive = consecutive && citedIndex[q] == citedIndex[q - 1] + 1;
     }
-    for (std::size_t p = begin; p < end; ++p) {
-      std::size_t j = citedIndex[p];
-      std::int32_t best = lastQualifyingDouble(values.data(), citedIndex.data(),
-                                               &legValues[j * width], p, end, values[p]);
-      if (best == kNoRow) continue;
-      const TransitionRow& firstLeg = rows[best];
-      const TransitionRow& secondLeg = rows[legs.column(j)[citedIndex[best]]];
-      revisions.push_back({rows[p].record, firstLeg.value, secondLeg.value, firstLeg.cited});
+    for (std::size_t p = begin; p + 1 < end; ++p) {
+      const std::size_t first = p + 1;
+      const std::size_t count = end - first;
+      const double* intoJ = &legValues[citedIndex[p] * width];
+      const double* secondLegs = intoJ + citedIndex[first];
+      if (!consecutive) {
+        gathered.resize(count);
+        for (std::size_t q = 0; q < count; ++q) gathered[q] = intoJ[citedIndex[first + q]];
+        secondLegs = gathered.data();
+      }
+      Position found = lastQualifying(&values[first], secondLegs, count, values[p]);
+      if (found == kNoRow) continue;
+      const std::size_t firstLeg = first + found;
+      revisions.push_back({p, firstLeg, legs.column(citedIndex[p])[citedIndex[firstLeg]]});
     }
-    begin = end;
   }
   return revisions;
 }
 
 // The same rule with NumValue arithmetic, for values of any numeric kind.
 std::vector<Revision> reviseByNumValues(const std::vector<TransitionRow>& rows,
-                                        const std::vector<std::size_t>& citedIndex,
+                                        const std::vector<Position>& citedIndex,
                                         const SecondLegs& legs) {
   std::vector<Revision> revisions;
   const NumValue missingLeg = negateNumber(NumValue::int32(1));
-  std::size_t begin = 0;
-  while (begin < rows.size()) {
-    std::size_t end = begin + 1;
-    while (end < rows.size() &&
-           compareNumbers(rows[end].citing, rows[begin].citing, CompareOp::Equal)) {
-      ++end;
-    }
+  for (std::size_t begin = 0, end = 0; begin < rows.size(); begin = end) {
+    end = groupEnd(rows, begin);
     for (std::size_t p = begin; p < end; ++p) {
-      std::size_t j = citedIndex[p];
+      Revision revision{p, 0, 0};
       bool revised = false;
-      Revision revision{rows[p].record, {}, {}, {}};
       for (std::size_t q = p + 1; q < end; ++q) {
-        std::int32_t legRow = legs.row(citedIndex[q], j);
-        NumValue second = legRow == kNoRow ? missingLeg : rows[legRow].value;
+        Position legRow = legs.row(citedIndex[q], citedIndex[p]);
+        const NumValue& second = legRow == kNoRow ? missingLeg : rows[legRow].value;
         if (compareNumbers(addNumbers(rows[q].value, second), rows[p].value, CompareOp::Less) &&
             compareNumbers(second, missingLeg, CompareOp::Greater)) {
           revised = true;
-          revision.firstLeg = rows[q].value;
-          revision.secondLeg = second;
-          revision.via = rows[q].cited;
+          revision.firstLeg = q;
+          revision.secondLeg = legRow;
         }
       }
       if (revised) revisions.push_back(revision);
     }
-    begin = end;
   }
   return revisions;
 }
@@ -186,9 +200,8 @@ std::vector<Revision> reviseByNumValues(const std::vector<TransitionRow>& rows,
 
 std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows) {
   NodeIndex nodes(rows);
-  std::vector<std::size_t> citingIndex;
-  std::vector<std::size_t> citedIndex;
-  SecondLegs legs(rows, nodes, citingIndex, citedIndex);
+  std::vector<Position> citedIndex;
+  SecondLegs legs(rows, nodes, citedIndex);
   if (legs.dense() && allDoubles(rows)) return reviseByDoubles(rows, citedIndex, legs);
   return reviseByNumValues(rows, citedIndex, legs);
 }

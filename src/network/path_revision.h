@@ -13,6 +13,7 @@
 // one pass, so the cost is one comparison per candidate.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,17 +29,17 @@ struct TransitionRow {
   NumValue value;          // VALUE
 };
 
-// The marks to put on one record: the legs and the intermediate node (the
-// NCITED of the first leg, as read).
+// A revised transition and its two legs, as positions in the rows given.
+// The record takes the VALUE of both legs and, as the intermediate node, the
+// NCITED of the first.
 struct Revision {
-  std::uint32_t record = 0;
-  NumValue firstLeg;
-  NumValue secondLeg;
-  NumValue via;
+  std::size_t transition = 0;
+  std::size_t firstLeg = 0;
+  std::size_t secondLeg = 0;
 };
 
-// The revisions of the transitions `rows`, given in index order, in the
-// order of their records in `rows`.
+// The revisions of the transitions `rows`, given in index order, in that
+// order.
 // REQUIRES: citing and cited nodes are integers (fields without decimals).
 std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows);
 

@@ -32,14 +32,32 @@ std::vector<TransitionRow> rowsInIndexOrder(const Matrix& v, bool asIntegers = f
   return rows;
 }
 
+// What a revision writes on its record.
+struct Marks {
+  std::uint32_t record;
+  double firstLeg;
+  double secondLeg;
+  NumValue via;
+};
+
+std::vector<Marks> revise(const Matrix& v, bool asIntegers = false) {
+  std::vector<TransitionRow> rows = rowsInIndexOrder(v, asIntegers);
+  std::vector<Marks> marks;
+  for (const Revision& r : findRevisions(rows)) {
+    marks.push_back({rows[r.transition].record, rows[r.firstLeg].value.asDouble(),
+                     rows[r.secondLeg].value.asDouble(), rows[r.firstLeg].cited});
+  }
+  return marks;
+}
+
 const Matrix kWorkedExample = {{0, 1, 10}, {1, 0, 2}, {10, 2, 0}};
 
 TEST(PathRevision, WorkedExampleRevisesOnlyThreeToOneViaTwo) {
-  std::vector<Revision> revisions = findRevisions(rowsInIndexOrder(kWorkedExample));
+  std::vector<Marks> revisions = revise(kWorkedExample);
   ASSERT_EQ(revisions.size(), 1u);
   EXPECT_EQ(revisions[0].record, 7u);
-  EXPECT_EQ(revisions[0].firstLeg.real, 2.0);
-  EXPECT_EQ(revisions[0].secondLeg.real, 1.0);
+  EXPECT_EQ(revisions[0].firstLeg, 2.0);
+  EXPECT_EQ(revisions[0].secondLeg, 1.0);
   EXPECT_EQ(revisions[0].via, NumValue::int32(2, kNodeWidth));
 }
 
@@ -49,7 +67,7 @@ TEST(PathRevision, NothingToReviseInSmallOrTiedNetworks) {
       {{0, 7}, {3, 0}},                       // two nodes, any values
       {{0, 1, 3}, {1, 0, 2}, {3, 2, 0}},      // 3 -> 1 via 2 ties: 2 + 1 = 3
   };
-  for (const Matrix& v : cases) EXPECT_TRUE(findRevisions(rowsInIndexOrder(v)).empty());
+  for (const Matrix& v : cases) EXPECT_TRUE(revise(v).empty());
 }
 
 TEST(PathRevision, LargestQualifyingIntermediateWins) {
@@ -61,21 +79,21 @@ TEST(PathRevision, LargestQualifyingIntermediateWins) {
   v[2][1] = 1;
   v[0][4] = 4;
   v[4][1] = 4;
-  std::vector<Revision> revisions = findRevisions(rowsInIndexOrder(v));
+  std::vector<Marks> revisions = revise(v);
   ASSERT_EQ(revisions.size(), 1u);
   EXPECT_EQ(revisions[0].record, 2u);
   EXPECT_EQ(revisions[0].via, NumValue::int32(5, kNodeWidth));
-  EXPECT_EQ(revisions[0].firstLeg.real, 4.0);
-  EXPECT_EQ(revisions[0].secondLeg.real, 4.0);
+  EXPECT_EQ(revisions[0].firstLeg, 4.0);
+  EXPECT_EQ(revisions[0].secondLeg, 4.0);
 }
 
 TEST(PathRevision, NegativeSecondLegAtMinusOneNeverQualifies) {
   // 1 -> 1 via 2: 0 + (-1) < 0 holds, but the second leg is not above -1;
   // 2 -> 1 via 2 is no candidate (k = j + 1 onwards) so nothing else moves.
   Matrix v = {{0, 0}, {-1, 0}};
-  EXPECT_TRUE(findRevisions(rowsInIndexOrder(v)).empty());
+  EXPECT_TRUE(revise(v).empty());
   v[1][0] = -0.5;
-  std::vector<Revision> revisions = findRevisions(rowsInIndexOrder(v));
+  std::vector<Marks> revisions = revise(v);
   ASSERT_EQ(revisions.size(), 1u);
   EXPECT_EQ(revisions[0].record, 1u);
 }
@@ -87,14 +105,14 @@ TEST(PathRevision, IntegerValuesFollowTheSameRule) {
     Matrix v(size, std::vector<double>(size));
     for (auto& row : v)
       for (double& x : row) x = value(random);
-    std::vector<Revision> byDoubles = findRevisions(rowsInIndexOrder(v));
-    std::vector<Revision> byIntegers = findRevisions(rowsInIndexOrder(v, true));
+    std::vector<Marks> byDoubles = revise(v);
+    std::vector<Marks> byIntegers = revise(v, true);
     ASSERT_EQ(byDoubles.size(), byIntegers.size()) << "size " << size;
     for (std::size_t r = 0; r < byDoubles.size(); ++r) {
       EXPECT_EQ(byDoubles[r].record, byIntegers[r].record);
       EXPECT_EQ(byDoubles[r].via, byIntegers[r].via);
-      EXPECT_EQ(byDoubles[r].firstLeg.asDouble(), byIntegers[r].firstLeg.asDouble());
-      EXPECT_EQ(byDoubles[r].secondLeg.asDouble(), byIntegers[r].secondLeg.asDouble());
+      EXPECT_EQ(byDoubles[r].firstLeg, byIntegers[r].firstLeg);
+      EXPECT_EQ(byDoubles[r].secondLeg, byIntegers[r].secondLeg);
     }
   }
 }
