@@ -45,9 +45,9 @@ bool TableSlots::createIndex(const std::string& fileName, const std::string& key
   IndexKeyFormat format;
   const KeyFormatProblem problem = keyFormatFor(probe, format);
   if (problem != KeyFormatProblem::None) {
-    RunError e = makeError("DBFNTX",
-                           problem == KeyFormatProblem::WrongType ? gen::kDataType : gen::kDataWidth,
-                           kKeySubCode);
+    const unsigned genCode =
+        problem == KeyFormatProblem::WrongType ? gen::kDataType : gen::kDataWidth;
+    RunError e = makeError("DBFNTX", genCode, kKeySubCode);
     errors_.raiseError(e);
     return false;
   }

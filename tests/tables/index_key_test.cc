@@ -20,7 +20,8 @@ TEST(IndexKeyBytes, NegativeNumbersTurnEveryDigitAround) {
 
 TEST(IndexKeyBytes, ByteOrderFollowsNumericOrder) {
   const IndexKeyFormat twoDecimals{IndexKeyType::Numeric, 8, 2};
-  const std::vector<double> ascending = {-1000.5, -999.99, -12.0, -3.25, -0.01, 0.0, 0.01, 7.5, 42.0};
+  const std::vector<double> ascending = {-1000.5, -999.99, -12.0, -3.25, -0.01,
+                                         0.0,     0.01,    7.5,   42.0};
   std::vector<std::string> keys;
   for (double v : ascending) keys.push_back(keyBytes(NumValue::dbl(v, 5, 2), twoDecimals));
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));

@@ -75,8 +75,11 @@ class FaultyFileSystem : public FileSystem {
   }
   class FailingWrites : public FileHandle {
    public:
-    FailingWrites(std::unique_ptr<FileHandle> inner, int err) : inner_(std::move(inner)), err_(err) {}
-    IoStatus readAt(std::uint64_t o, void* d, std::size_t n) override { return inner_->readAt(o, d, n); }
+    FailingWrites(std::unique_ptr<FileHandle> inner, int err)
+        : inner_(std::move(inner)), err_(err) {}
+    IoStatus readAt(std::uint64_t o, void* d, std::size_t n) override {
+      return inner_->readAt(o, d, n);
+    }
     IoStatus writeAt(std::uint64_t, const void*, std::size_t) override { return {err_, 0}; }
     IoStatus append(const void*, std::size_t) override { return {err_, 0}; }
     IoStatus fileSize(std::uint64_t& s) override { return inner_->fileSize(s); }
