@@ -1,0 +1,41 @@
+// Building the line table from the network file.
+#include "network/line_table.h"
+
+#include "network/network_files.h"
+#include "network/phase_fields.h"
+#include "run/run_context.h"
+#include "values/text_ops.h"
+
+namespace zephranol {
+
+namespace {
+constexpr const char* kLineFieldName = "line";
+constexpr const char* kCharacterType = "c";
+}  // namespace
+
+void rebuildLineTable(RunContext& ctx) {
+  using namespace network;
+  TableSlots& tables = ctx.tables;
+  tables.selectSlot(kLineSlot);
+
+  tables.eraseFile(kStructureFile);
+  tables.createStructureTable(kStructureTable);
+  if (ctx.errors.endRequested()) return;
+  tables.appendBlank();
+  assignField(ctx, kFieldNameField, std::string(kLineFieldName));
+  assignField(ctx, kFieldTypeField, std::string(kCharacterType));
+  assignField(ctx, kFieldLenField, NumValue::int32(kLineLength));
+  if (ctx.errors.endRequested()) return;
+
+  tables.eraseFile(kLineFile);
+  tables.createTableFromStructure(kLineTable, kStructureTable);
+  if (ctx.errors.endRequested()) return;
+  tables.appendTextLines(kNetworkFile);
+  if (ctx.errors.endRequested()) return;
+
+  tables.locate([&ctx] { return containsText(kArcsHeader, readText(ctx, kLineField)); });
+  if (ctx.errors.endRequested()) return;
+  tables.skip(1);
+}
+
+}  // namespace zephranol

@@ -1,0 +1,16 @@
+// The line table line.dbf: the lines of the network file, one record each,
+// in the single character field LINE, built through the structure table
+// temp.dbf. Both network phases build it the same way.
+#pragma once
+
+namespace zephranol {
+
+struct RunContext;
+
+// Rebuilds temp.dbf with its one row, line.dbf from it, loads histcite.net
+// into it and leaves the cursor on the record after the first line that
+// contains "*Arcs" (past the end when there is none). The line table stays
+// open and current in slot 1.
+void rebuildLineTable(RunContext& ctx);
+
+}  // namespace zephranol

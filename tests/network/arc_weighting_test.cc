@@ -1,0 +1,147 @@
+// The arc weighting phase: hist2.txt from histcite.net and the value table.
+#include "network/arc_weighting.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "network_test_support.h"
+
+namespace zephranol::networktest {
+namespace {
+
+const Matrix kPost = {{0, 188.72187554, 50}, {188.72187554, 0, 1234.5}, {50, 1234.5, 0}};
+const Matrix kAnte = {{0, 7, 8}, {7, 0, 9}, {8, 9, 0}};
+const std::vector<std::string> kHeader = {"*Vertices 3", "1 \"A 1990\"  ", "2 \"B 1991\"",
+                                          "3 \"C 1992\"", "*Arcs"};
+
+std::vector<std::string> withHeader(std::vector<std::string> arcs) {
+  std::vector<std::string> lines = kHeader;
+  lines.insert(lines.end(), arcs.begin(), arcs.end());
+  return lines;
+}
+
+struct WeightingCase {
+  const char* direction;
+  std::vector<std::string> arcs;
+  std::vector<std::string> weighted;
+};
+
+TEST(ArcWeighting, ArcsTakeTheirValuesFromTheChosenTable) {
+  const WeightingCase cases[] = {
+      {"D", {"1 2", "1 3", "2 3"},
+       {"1 2 188.72187554", "1 3 50.00000000", "2 3 1234.50000000"}},
+      {"C", {"1 2", "3 2"}, {"1 2 7.00000000", "3 2 9.00000000"}},
+      {"CD", {"2 1"}, {"2 1 7.00000000"}},
+      // Unusual shapes: leading space, two spaces, a third item, a first
+      // number that is no record.
+      {"D", {" 1 2", "1  2", "1 2 3", "9 2"},
+       {" 1 2 0.00000000", "1  2 188.72187554", "1 2 3 188.72187554", "9 2 0.00000000"}},
+  };
+  for (const WeightingCase& c : cases) {
+    ScratchDir dir;
+    TestRun run;
+    run.direction(c.direction);
+    run.writeValueTable("post.dbf", kPost);
+    run.writeValueTable("ante.dbf", kAnte);
+    writeBytes("histcite.net", networkText(withHeader(c.arcs)));
+    weightNetworkArcs(run.ctx);
+    std::vector<std::string> expected = withHeader(c.weighted);
+    expected[1] = "1 \"A 1990\"";  // trailing spaces go
+    EXPECT_EQ(readBytes("hist2.txt"), transcriptBytes(expected)) << c.direction;
+    EXPECT_TRUE(run.raised.empty());
+    EXPECT_FALSE(run.ctx.transcript.hasFile());
+    EXPECT_TRUE(run.ctx.transcript.enabled());
+  }
+}
+
+TEST(ArcWeighting, WithoutAnArcsLineNothingChanges) {
+  const std::vector<std::vector<std::string>> networks = {
+      {"*Vertices 2", "1 2", "2 1"},           // no arcs header at all
+      {"*Vertices 2", "1 \"A\"", "*Arcs"},     // header on the last line
+      {"*Vertices 2", "*arcs", "1 2"},         // other capitals do not count
+  };
+  for (const auto& lines : networks) {
+    ScratchDir dir;
+    TestRun run;
+    run.writeValueTable("post.dbf", {{0, 1}, {1, 0}});
+    writeBytes("histcite.net", networkText(lines));
+    weightNetworkArcs(run.ctx);
+    EXPECT_EQ(readBytes("hist2.txt"), transcriptBytes(lines));
+    EXPECT_TRUE(run.raised.empty());
+  }
+}
+
+TEST(ArcWeighting, SecondNumberThatIsNoNodeEndsTheRunBeforeHist2) {
+  for (const char* bad : {"1 4", "", "*Edges", "1", "1 0"}) {
+    ScratchDir dir;
+    TestRun run;
+    run.writeValueTable("post.dbf", kPost);
+    writeBytes("histcite.net", networkText(withHeader({"1 2", bad, "2 3"})));
+    writeBytes("hist2.txt", "earlier run");
+    weightNetworkArcs(run.ctx);
+    ASSERT_EQ(run.raised.size(), 1u) << bad;
+    const RunError& e = run.raised[0];
+    EXPECT_EQ(formatErrorMessage(e), "Error BASE/1449  Syntax error: &");
+    EXPECT_TRUE(e.canSubstitute);
+    EXPECT_FALSE(e.canRetry || e.canDefault);
+    EXPECT_TRUE(run.ctx.errors.endRequested());
+    EXPECT_EQ(readBytes("hist2.txt"), "earlier run");
+  }
+}
+
+TEST(ArcWeighting, MissingNetworkGivesAnEmptyHist2AfterDefault) {
+  ScratchDir dir;
+  TestRun run;
+  run.writeValueTable("post.dbf", kPost);
+  weightNetworkArcs(run.ctx);
+  ASSERT_EQ(run.raised.size(), 1u);
+  EXPECT_EQ(run.raised[0].subSystem, "SDF");
+  EXPECT_EQ(run.raised[0].subCode, 1001u);
+  EXPECT_EQ(run.raised[0].fileName, "histcite.net");
+  EXPECT_EQ(run.raised[0].osCode, 2u);
+  EXPECT_TRUE(run.raised[0].canRetry && run.raised[0].canDefault);
+  EXPECT_EQ(readBytes("hist2.txt"), "\x1a");
+}
+
+TEST(ArcWeighting, NetworkThatAppearsOnRetryIsRead) {
+  ScratchDir dir;
+  TestRun run;
+  run.writeValueTable("post.dbf", kPost);
+  run.answer = [](RunError&) -> Value {
+    writeBytes("histcite.net", networkText({"*Arcs", "1 3"}));
+    return true;
+  };
+  weightNetworkArcs(run.ctx);
+  EXPECT_EQ(run.raised.size(), 1u);
+  EXPECT_EQ(readBytes("hist2.txt"), transcriptBytes({"*Arcs", "1 3 50.00000000"}));
+}
+
+TEST(ArcWeighting, MissingValueTableIsAnOpenError) {
+  ScratchDir dir;
+  TestRun run;
+  run.direction("C");
+  writeBytes("histcite.net", networkText({"*Arcs"}));
+  weightNetworkArcs(run.ctx);
+  ASSERT_FALSE(run.raised.empty());
+  EXPECT_EQ(formatErrorMessage(run.raised[0]), "Error DBFNTX/1001  Open error: ante.dbf");
+  EXPECT_EQ(readBytes("hist2.txt"), transcriptBytes({"*Arcs"}));
+}
+
+TEST(ArcWeighting, Hist2ThatCannotBeCreatedLeavesTheLinesOnTheScreen) {
+  ScratchDir dir;
+  TestRun run;
+  run.writeValueTable("post.dbf", kPost);
+  writeBytes("histcite.net", networkText({"*Arcs", "2 3"}));
+  std::filesystem::create_directory("hist2.txt");
+  weightNetworkArcs(run.ctx);
+  ASSERT_EQ(run.raised.size(), 1u);
+  EXPECT_EQ(run.raised[0].subSystem, "TERM");
+  EXPECT_EQ(run.raised[0].subCode, 2013u);
+  EXPECT_EQ(run.raised[0].fileName, "hist2.txt");
+  EXPECT_NE(run.screenStream().find("2 3 1234.50000000"), std::string::npos);
+  EXPECT_FALSE(run.ctx.errors.endRequested());
+}
+
+}  // namespace
+}  // namespace zephranol::networktest

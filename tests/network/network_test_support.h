@@ -1,0 +1,191 @@
+// Fixtures of the network tests: a run in a scratch directory (the working
+// directory while it lives), value tables written through the table engine,
+// the network file, an error handler that records every error and answers
+// as told, and the literal revision walk that searches the whole order for
+// every candidate, to hold the direct-lookup revision against.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run/run_context.h"
+#include "run/virtual_console_backend.h"
+#include "tables/table_format.h"
+#include "values/num_arith.h"
+
+namespace zephranol::networktest {
+
+using Matrix = std::vector<std::vector<double>>;  // value(a, b) = m[a - 1][b - 1]
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+constexpr std::uint32_t kValueLength = 19;
+constexpr std::uint8_t kValueDecimals = 8;
+constexpr std::uint16_t kValueWidth = 10;
+
+// A fresh directory that is the working directory for the fixture's life.
+class ScratchDir {
+ public:
+  ScratchDir() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "network-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::string path_;
+};
+
+inline std::string readBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// Lines joined with CR LF, as HistCite writes them.
+inline std::string networkText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The bytes of a transcript file written with these console lines.
+inline std::string transcriptBytes(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += "\r\n" + line;
+  return bytes + '\x1a';
+}
+
+// A table file with its header date (bytes 1-3) blanked, for comparisons.
+inline std::string withoutDate(std::string bytes) {
+  for (std::size_t i = 1; i <= 3 && i < bytes.size(); ++i) bytes[i] = 0;
+  return bytes;
+}
+
+// One run's services with a recording handler. Errors are answered by
+// `answer` when set; otherwise silently where the program is silent,
+// Default where it is offered, else as Quit.
+class TestRun {
+ public:
+  TestRun() : backend_(kRows, kCols, true), ctx(posixFileSystem(), backend_) {
+    ctx.errors.installHandler([this](RunError& e) -> Value {
+      if (auto silent = silentAnswer(e)) return *silent;
+      raised.push_back(e);
+      if (answer) return answer(e);
+      if (e.canDefault) return false;
+      ctx.errors.requestEnd(1);
+      return false;
+    });
+    ctx.vars.assign("VCODE", std::string("D"));
+  }
+
+  void direction(const std::string& code) { ctx.vars.assign("VCODE", code); }
+
+  // Writes a value table (post.dbf or ante.dbf) with fields MATR1 ... N 19.8.
+  void writeValueTable(const std::string& fileName, const Matrix& m) {
+    std::vector<FieldDesc> fields;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      FieldDesc f;
+      f.name = "MATR" + std::to_string(i + 1);
+      f.type = 'N';
+      f.length = kValueLength;
+      f.decimals = kValueDecimals;
+      fields.push_back(f);
+    }
+    constexpr long long kScratchSlot = 9;
+    const int slot = ctx.tables.currentSlot();
+    ctx.tables.selectSlot(kScratchSlot);
+    ctx.tables.createTable(fileName, fields, true);
+    for (const auto& row : m) {
+      ctx.tables.appendBlank();
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        ctx.tables.putField(static_cast<int>(i) + 1,
+                            NumValue::dbl(row[i], kValueWidth, kValueDecimals));
+      }
+    }
+    ctx.tables.closeTable();
+    ctx.tables.selectSlot(static_cast<long long>(slot));
+  }
+
+  // What reached the screen, as the byte stream carries it.
+  const std::string& screenStream() {
+    ctx.console.present();
+    return backend_.stream();
+  }
+
+  std::vector<RunError> raised;
+  std::function<Value(RunError&)> answer;
+
+ private:
+  VirtualConsoleBackend backend_;
+
+ public:
+  RunContext ctx;
+};
+
+// The revision walk as the table engine states it, on the transition table
+// in the current slot under its index order: every candidate's second leg is
+// searched from the first record of the order.
+inline void reviseByLiteralWalk(RunContext& ctx) {
+  TableSlots& t = ctx.tables;
+  ErrorChannel& errors = ctx.errors;
+  const int nCiting = t.fieldIndex("NCITING");
+  const int nCited = t.fieldIndex("NCITED");
+  const int value = t.fieldIndex("VALUE");
+  auto number = [&t](int field) { return std::get<NumValue>(t.getField(field)); };
+  auto equal = [](const NumValue& a, const NumValue& b) {
+    return compareNumbers(a, b, CompareOp::Equal);
+  };
+  t.goTop();
+  while (!t.atEnd()) {
+    const NumValue vnciting = number(nCiting);
+    while (equal(number(nCiting), vnciting) && !t.atEnd()) {
+      const NumValue vncited1 = number(nCited);
+      const std::uint32_t vrecno = t.recordNumber();
+      const NumValue vval1 = number(value);
+      t.skip(1);
+      while (equal(number(nCiting), vnciting) && !t.atEnd()) {
+        const NumValue vval2 = number(value);
+        const NumValue vnciting2 = number(nCited);
+        const std::uint32_t vrecno2 = t.recordNumber();
+        t.locate([&] { return equal(number(nCited), vncited1) && equal(number(nCiting), vnciting2); });
+        const NumValue minusOne = std::get<NumValue>(*numNegate(errors, NumValue::int32(1)));
+        const NumValue vval3 = t.found() && !t.atEnd() ? number(value) : minusOne;
+        t.goTo(vrecno);
+        const Value sum = *numAdd(errors, vval2, vval3);
+        if (std::get<bool>(*numCompare(errors, sum, vval1, CompareOp::Less)) &&
+            std::get<bool>(*numCompare(errors, vval3, minusOne, CompareOp::Greater))) {
+          t.deleteRecord();
+          t.putField(t.fieldIndex("VAL2"), vval2);
+          t.putField(t.fieldIndex("VAL3"), vval3);
+          t.putField(t.fieldIndex("REVISION"), vnciting2);
+        }
+        t.goTo(vrecno2);
+        t.skip(1);
+      }
+      t.goTo(vrecno);
+      t.skip(1);
+    }
+  }
+}
+
+}  // namespace zephranol::networktest
