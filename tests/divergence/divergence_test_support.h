@@ -1,0 +1,214 @@
+// Fixtures of the divergence tests: a run in a scratch directory (the
+// working directory while it lives), matrices written through the table
+// engine, an error handler that records every error and answers as told,
+// and readers for the cells of the tables the phases leave.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "run/console_backend.h"
+#include "run/run_context.h"
+#include "tables/table_format.h"
+
+namespace zephranol::divergencetest {
+
+// A console nobody looks at: output is dropped, no key ever comes.
+class QuietBackend final : public ConsoleBackend {
+ public:
+  int rows() const override { return 25; }
+  int cols() const override { return 80; }
+  int startRow() const override { return 0; }
+  int startCol() const override { return 0; }
+  bool streamOutput() const override { return true; }
+  bool utf8Keys() const override { return false; }
+  void writeStream(std::string_view) override {}
+  void present(ScreenGrid&) override {}
+  void writeError(std::string_view, ScreenGrid&) override {}
+  InputStatus readInput(std::string&, int) override { return InputStatus::Timeout; }
+  void setMouseReporting(bool) override {}
+  void restore() override {}
+};
+
+// The real file system without forcing data to disk: the tests write many
+// small tables and read them back in the same process.
+class UnsyncedFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
+    std::unique_ptr<FileHandle> file = posixFileSystem().open(name, mode, err);
+    if (!file) return nullptr;
+    return std::make_unique<Handle>(std::move(file));
+  }
+  int remove(const std::string& name) override { return posixFileSystem().remove(name); }
+  bool exists(const std::string& name) override { return posixFileSystem().exists(name); }
+
+ private:
+  class Handle final : public FileHandle {
+   public:
+    explicit Handle(std::unique_ptr<FileHandle> file) : file_(std::move(file)) {}
+    IoStatus readAt(std::uint64_t offset, void* data, std::size_t size) override {
+      return file_->readAt(offset, data, size);
+    }
+    IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
+      return file_->writeAt(offset, data, size);
+    }
+    IoStatus append(const void* data, std::size_t size) override {
+      return file_->append(data, size);
+    }
+    IoStatus fileSize(std::uint64_t& size) override { return file_->fileSize(size); }
+    IoStatus truncate(std::uint64_t size) override { return file_->truncate(size); }
+    IoStatus sync() override { return IoStatus{}; }
+    IoStatus close() override { return file_->close(); }
+
+   private:
+    std::unique_ptr<FileHandle> file_;
+  };
+};
+
+// A fresh directory that is the working directory for the fixture's life.
+class ScratchDir {
+ public:
+  ScratchDir() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "divergence-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+  std::string path_;
+};
+
+inline std::string readBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A cell of a matrix as the test writes it: a number or a text.
+using Cell = std::variant<double, std::string>;
+
+struct Column {
+  char type = 'N';
+  int length = 10;
+  int decimals = 0;
+};
+
+// One run's services with a recording handler. Errors are answered by
+// `answer` when set; otherwise silently where the program is silent,
+// Default where it is offered, else as Quit.
+class TestRun {
+ public:
+  TestRun() : ctx(files_, backend_) {
+    ctx.errors.installHandler([this](RunError& e) -> Value {
+      if (auto silent = silentAnswer(e)) return *silent;
+      raised.push_back(e);
+      if (answer) return answer(e);
+      if (e.canDefault) return false;
+      ctx.errors.requestEnd(1);
+      return false;
+    });
+  }
+
+  void answers(std::optional<Value> matrices, std::optional<Value> rows,
+               std::optional<Value> cols) {
+    if (matrices) ctx.vars.assign("VMATRIX", *matrices);
+    if (rows) ctx.vars.assign("VROW", *rows);
+    if (cols) ctx.vars.assign("VCOL", *cols);
+  }
+
+  // Writes Matr<n>.dbf with the given columns and rows of cells.
+  void writeMatrix(int n, const std::vector<Column>& columns,
+                   const std::vector<std::vector<Cell>>& rows) {
+    std::vector<FieldDesc> fields;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      FieldDesc f;
+      f.name = "F" + std::to_string(i + 1);
+      f.type = columns[i].type;
+      f.length = static_cast<std::uint32_t>(columns[i].length);
+      f.decimals = static_cast<std::uint8_t>(columns[i].decimals);
+      fields.push_back(f);
+    }
+    const int slot = ctx.tables.currentSlot();
+    ctx.tables.selectSlot(9);
+    ctx.tables.createTable("Matr" + std::to_string(n) + ".dbf", fields, true);
+    for (const auto& row : rows) {
+      ctx.tables.appendBlank();
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        if (const double* d = std::get_if<double>(&row[i])) {
+          ctx.tables.putField(static_cast<int>(i) + 1,
+                              columns[i].decimals > 0 || *d != static_cast<std::int32_t>(*d)
+                                  ? Value{NumValue::dbl(*d, 10, static_cast<std::uint16_t>(columns[i].decimals))}
+                                  : Value{NumValue::int32(static_cast<std::int32_t>(*d))});
+        } else {
+          ctx.tables.putField(static_cast<int>(i) + 1, Value{std::get<std::string>(row[i])});
+        }
+      }
+    }
+    ctx.tables.closeTable();
+    ctx.tables.selectSlot(static_cast<long long>(slot));
+  }
+
+  // A matrix of numeric fields N <length>.<decimals>.
+  void writeNumbers(int n, const std::vector<std::vector<double>>& rows, int length = 10,
+                    int decimals = 0) {
+    std::vector<Column> columns(rows.empty() ? 0 : rows[0].size(), Column{'N', length, decimals});
+    std::vector<std::vector<Cell>> cells;
+    for (const auto& row : rows) cells.emplace_back(row.begin(), row.end());
+    writeMatrix(n, columns, cells);
+  }
+
+  std::vector<RunError> raised;
+  std::function<Value(RunError&)> answer;
+
+ private:
+  QuietBackend backend_;
+  UnsyncedFileSystem files_;
+
+ public:
+  RunContext ctx;
+};
+
+// The text of field `field` (1-based) of record `record` of a table file,
+// for tables whose fields are all N 19.8 (iij, post, ante).
+inline std::string cellText(const std::string& bytes, int record, int field) {
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+  };
+  const std::size_t header = u16(8);
+  const std::size_t length = u16(10);
+  constexpr std::size_t kCell = 19;
+  const std::size_t at = header + length * static_cast<std::size_t>(record - 1) + 1 +
+                         kCell * static_cast<std::size_t>(field - 1);
+  if (at + kCell > bytes.size()) return "(beyond the file)";
+  return bytes.substr(at, kCell);
+}
+
+// The 19-character field text of a number with 8 decimals, right-aligned.
+inline std::string cell(const std::string& digits) {
+  return std::string(19 - digits.size(), ' ') + digits;
+}
+
+// A table file with its header date (bytes 1-3) blanked, for comparisons.
+inline std::string withoutDate(std::string bytes) {
+  for (std::size_t i = 1; i <= 3 && i < bytes.size(); ++i) bytes[i] = 0;
+  return bytes;
+}
+
+}  // namespace zephranol::divergencetest

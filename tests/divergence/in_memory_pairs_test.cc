@@ -1,0 +1,84 @@
+// The pairs computed from matrices held in memory against the same run
+// computed step by step through the table engine: the same iij.dbf byte for
+// byte and the same errors, over random shapes and values.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "divergence/divergence_table.h"
+#include "divergence_test_support.h"
+
+namespace zephranol::divergencetest {
+namespace {
+
+struct Input {
+  int matrices = 2;
+  Value rows;
+  Value cols;
+  std::vector<Column> columns;
+  std::vector<std::vector<std::vector<double>>> cells;  // per matrix, per row
+};
+
+Input randomInput(std::mt19937& rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  Input in;
+  in.matrices = pick(2, 4);
+  const int fields = pick(1, 4);
+  for (int f = 0; f < fields; ++f) {
+    // Integer fields of various widths, and decimal fields.
+    const int decimals = pick(0, 1) ? 0 : pick(1, 8);
+    in.columns.push_back(Column{'N', decimals == 0 ? pick(3, 19) : 19, decimals});
+  }
+  for (int m = 0; m < in.matrices; ++m) {
+    const int records = pick(0, 4) == 0 ? pick(0, 1) : pick(2, 5);
+    std::vector<std::vector<double>> rows;
+    for (int r = 0; r < records; ++r) {
+      std::vector<double> row;
+      for (const Column& col : in.columns) {
+        double v = pick(0, 12) == 0 ? 0 : pick(1, 999);
+        if (col.decimals > 0) v += pick(0, 99) / 100.0;
+        row.push_back(v);
+      }
+      rows.push_back(row);
+    }
+    in.cells.push_back(rows);
+  }
+  in.rows = Value{pick(0, 5) == 0 ? NumValue::int32(pick(-1, 0)) : NumValue::int32(pick(1, 6))};
+  in.cols = Value{NumValue::int32(pick(0, 5) == 0 ? pick(-1, 0) : pick(1, fields))};
+  return in;
+}
+
+struct Outcome {
+  std::string table;
+  std::vector<std::string> messages;
+};
+
+Outcome runOnce(const Input& in, PairComputation computation) {
+  ScratchDir dir;
+  TestRun run;
+  for (int m = 0; m < in.matrices; ++m) {
+    std::vector<std::vector<Cell>> rows;
+    for (const auto& row : in.cells[static_cast<std::size_t>(m)]) rows.emplace_back(row.begin(), row.end());
+    run.writeMatrix(m + 1, in.columns, rows);
+  }
+  run.answers(Value{NumValue::int32(in.matrices)}, in.rows, in.cols);
+  buildDivergenceTable(run.ctx, computation);
+  run.ctx.tables.closeAllTables();
+  Outcome out{withoutDate(readBytes("iij.dbf")), {}};
+  for (const RunError& e : run.raised) out.messages.push_back(formatErrorMessage(e));
+  return out;
+}
+
+TEST(InMemoryPairs, MatchTheStepByStepComputation) {
+  std::mt19937 rng(20240611);
+  for (int i = 0; i < 300; ++i) {
+    const Input in = randomInput(rng);
+    const Outcome fast = runOnce(in, PairComputation::InMemory);
+    const Outcome literal = runOnce(in, PairComputation::StepByStep);
+    ASSERT_EQ(fast.table, literal.table) << "input " << i;
+    ASSERT_EQ(fast.messages, literal.messages) << "input " << i;
+  }
+}
+
+}  // namespace
+}  // namespace zephranol::divergencetest
