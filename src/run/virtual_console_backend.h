@@ -3,6 +3,8 @@
 // and the screen is the grid itself.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <string>
 
 #include "run/console_backend.h"
@@ -14,9 +16,10 @@ class VirtualConsoleBackend final : public ConsoleBackend {
   VirtualConsoleBackend(int rows, int cols, bool streamOutput = false)
       : rows_(rows), cols_(cols), stream_(streamOutput) {}
 
-  // Bytes that the keyboard will deliver, after those already queued. Once
-  // they are used up, a wait sees the end of input.
-  void type(std::string_view bytes) { input_ += bytes; }
+  // Bytes that the keyboard will deliver, after those already queued, as
+  // one burst: a wait sees a pause (a timeout) between two bursts, and the
+  // end of input once all are used up.
+  void type(std::string_view bytes) { input_.emplace_back(bytes); }
   void setStart(int row, int col) {
     startRow_ = row;
     startCol_ = col;
@@ -36,15 +39,24 @@ class VirtualConsoleBackend final : public ConsoleBackend {
   bool utf8Keys() const override { return false; }
 
   void writeStream(std::string_view bytes) override { stream_bytes_ += bytes; }
+  // Called with the screen each time it is brought up to date.
+  std::function<void(const ScreenGrid&)> onPresent;
+
   void present(ScreenGrid& grid) override {
     ++presents_;
+    if (onPresent) onPresent(grid);
     grid.takeChanges();
   }
   void writeError(std::string_view text, ScreenGrid&) override { error_ += text; }
   InputStatus readInput(std::string& out, int) override {
     if (input_.empty()) return InputStatus::EndOfInput;
-    out += input_;
-    input_.clear();
+    if (pauseNext_) {
+      pauseNext_ = false;
+      return InputStatus::Timeout;
+    }
+    out += input_.front();
+    input_.pop_front();
+    pauseNext_ = true;
     return InputStatus::Data;
   }
   void setMouseReporting(bool on) override { mouse_ = on; }
@@ -56,7 +68,8 @@ class VirtualConsoleBackend final : public ConsoleBackend {
   bool stream_;
   int startRow_ = 0;
   int startCol_ = 0;
-  std::string input_;
+  std::deque<std::string> input_;
+  bool pauseNext_ = false;
   std::string stream_bytes_;
   std::string error_;
   int presents_ = 0;

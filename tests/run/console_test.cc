@@ -1,0 +1,99 @@
+// Console output, the pause, the keyboard reader and its cancel keys.
+#include "run/console.h"
+
+#include <gtest/gtest.h>
+
+#include "console_fixture.h"
+#include "run/break_signal.h"
+
+namespace zephranol {
+namespace {
+
+TEST(Console, PauseEchoesAPrintableKeyOnly) {
+  VirtualRun run;
+  run.backend.type("x\r");
+  run.ctx.console.pause();
+  EXPECT_EQ(run.row(1), "Press any key to continue...x");
+  run.ctx.console.pause();
+  EXPECT_EQ(run.row(2), "Press any key to continue...");
+  EXPECT_EQ(run.backend.stream(), "\r\nPress any key to continue...x\r\nPress any key to continue...");
+  EXPECT_FALSE(run.ctx.errors.endRequested());
+}
+
+TEST(Console, TypeAheadIsTakenByTheNextWaitsInOrder) {
+  VirtualRun run;
+  run.backend.type("ab");
+  run.ctx.console.pollKeyboard();
+  EXPECT_EQ(run.ctx.console.readKey(), 'a');
+  EXPECT_EQ(run.ctx.console.readKey(), 'b');
+}
+
+TEST(Console, TypeAheadHoldsFortyNineKeys) {
+  VirtualRun run;
+  run.backend.type(std::string(49, 'k') + "xyz");
+  run.ctx.console.pollKeyboard();
+  for (int i = 0; i < 49; ++i) ASSERT_EQ(run.ctx.console.readKey(), 'k');
+  // The keys that found the buffer full are lost: nothing is left.
+  EXPECT_EQ(run.ctx.console.waitKey(false).code, key::kEndOfInput);
+}
+
+TEST(Console, CancelKeyEndsTheRunWithItsReport) {
+  for (const char* cancel : {"\x03", "\x1b" "c"}) {
+    VirtualRun run;
+    TraceScope scope(run.ctx.errors.trace(), "ZEPHRANOL", 3);
+    run.backend.type(cancel);
+    run.ctx.console.pause();
+    EXPECT_TRUE(run.ctx.errors.endRequested());
+    EXPECT_EQ(run.ctx.errors.exitStatus(), 0);
+    EXPECT_EQ(run.backend.errorText(), "\r\nCancelled at: ZEPHRANOL (3)\r\n");
+    EXPECT_EQ(run.row(1), "Press any key to continue...");
+    EXPECT_EQ(run.ctx.console.readKey(), key::kNone);  // every later wait returns at once
+  }
+}
+
+TEST(Console, BreakSignalIsACancelKey) {
+  VirtualRun run;
+  raiseBreakSignal();
+  run.backend.type("x");
+  EXPECT_EQ(run.ctx.console.readKey(), key::kNone);
+  EXPECT_TRUE(run.ctx.errors.endRequested());
+}
+
+TEST(Console, EndOfInputAtAWaitCancelsWithStatusOne) {
+  VirtualRun run;
+  TraceScope scope(run.ctx.errors.trace(), "ZEPHRANOL", 12);
+  run.ctx.console.pause();
+  EXPECT_TRUE(run.ctx.errors.endRequested());
+  EXPECT_EQ(run.ctx.errors.exitStatus(), 1);
+  EXPECT_EQ(run.backend.errorText(), "\r\nCancelled at: ZEPHRANOL (12)\r\n");
+}
+
+TEST(Console, PollingIgnoresTheEndOfInputButActsOnCancel) {
+  VirtualRun ended;
+  ended.ctx.console.pollKeyboard();
+  ended.ctx.console.pollKeyboard();
+  EXPECT_FALSE(ended.ctx.errors.endRequested());
+
+  VirtualRun run;
+  run.backend.type("\r\x03");
+  run.ctx.console.pollKeyboard();
+  EXPECT_TRUE(run.ctx.errors.endRequested());
+  EXPECT_EQ(run.ctx.errors.exitStatus(), 0);
+}
+
+TEST(Console, OutputSwitchSkipsTheScreenButNotTheTranscript) {
+  VirtualRun run;
+  run.ctx.transcript.openFile(run.path("t"));
+  run.ctx.transcript.setEnabled(true);
+  run.ctx.console.setOutputEnabled(false);
+  run.ctx.console.printLine("hidden");
+  run.ctx.console.setOutputEnabled(true);
+  run.ctx.console.print("shown");
+  run.ctx.transcript.closeFile();
+  EXPECT_EQ(run.row(0), "shown");
+  EXPECT_EQ(run.backend.stream(), "shown");
+  EXPECT_EQ(run.read("t.txt"), "\r\nhiddenshown\x1a");
+}
+
+}  // namespace
+}  // namespace zephranol
