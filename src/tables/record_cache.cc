@@ -45,13 +45,14 @@ void RecordCache::invalidate() {
 
 IoStatus RecordCache::read(std::uint32_t n, std::uint32_t recordCount, char* out) {
   if (!holds(n)) {
+    if (n == 0 || n > recordCount) return {EIO, 0};
     IoStatus s = flush();
     if (!s.ok()) return s;
     invalidate();
     const std::uint32_t start = (n - 1) / capacity_ * capacity_ + 1;
     const std::uint32_t count = std::min(capacity_, recordCount - start + 1);
-    block_.resize(std::size_t(capacity_) * recordLength_);
     const std::size_t size = std::size_t(count) * recordLength_;
+    if (block_.size() < size) block_.resize(size);
     s = file_.readAt(offsetOf(start), block_.data(), size);
     if (!s.ok()) return s;
     // Keep what was read in full; a record cut short by the end of the file
@@ -71,8 +72,8 @@ IoStatus RecordCache::store(std::uint32_t n, const char* bytes) {
     if (!extendsRun) {
       IoStatus s = flush();
       invalidate();
-      block_.resize(std::size_t(capacity_) * recordLength_);
       first_ = n;
+      if (block_.size() < recordLength_) block_.resize(recordLength_);
       if (!s.ok()) {
         count_ = 1;
         std::memcpy(slot(n), bytes, recordLength_);
@@ -81,6 +82,12 @@ IoStatus RecordCache::store(std::uint32_t n, const char* bytes) {
       }
     }
     ++count_;
+    // The run grows with the records put into it, up to one block.
+    const std::size_t needed = std::size_t(count_) * recordLength_;
+    if (block_.size() < needed) {
+      block_.resize(std::min(std::max(needed, block_.size() * 2),
+                             std::size_t(capacity_) * recordLength_));
+    }
   }
   std::memcpy(slot(n), bytes, recordLength_);
   markChanged(n - first_);

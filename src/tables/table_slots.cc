@@ -9,7 +9,6 @@ namespace zephranol {
 
 namespace {
 
-constexpr unsigned kWorkareaSubCode = 2001;
 constexpr unsigned kAliasMissingSubCode = 1002;
 constexpr unsigned kIllegalAliasSubCode = 1010;
 constexpr unsigned kAliasInUseSubCode = 1011;

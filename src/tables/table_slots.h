@@ -107,7 +107,8 @@ class TableSlots {
  private:
   // The current slot's table, or nullptr after raising "Workarea not in use"
   // for `operation`.
-  Table* requireTable(const char* operation, unsigned subCode = 2001);
+  static constexpr unsigned kWorkareaSubCode = 2001;
+  Table* requireTable(const char* operation, unsigned subCode = kWorkareaSubCode);
   // Gives an opened table its slot name; false (after raising the alias
   // error, with the table closed) when the name cannot be used.
   bool nameSlot(Table& table, const std::string& name);

@@ -1,0 +1,90 @@
+// Fuzz target: the table reader. Any bytes, taken as a table file, must
+// either open or give an error, never a fault or a read outside the data;
+// every field of every record must decode; and opening, walking and closing
+// must leave the bytes as they were.
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "run/error_channel.h"
+#include "run/file_system.h"
+#include "tables/table_slots.h"
+
+namespace {
+
+using namespace zephranol;
+
+// One file held in memory, opened under any name.
+class MemoryFile final : public FileHandle {
+ public:
+  explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
+  IoStatus readAt(std::uint64_t offset, void* data, std::size_t size) override {
+    if (offset >= bytes_.size()) return {};
+    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
+    std::memcpy(data, bytes_.data() + offset, n);
+    return {0, n};
+  }
+  IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
+    if (bytes_.size() < offset + size) bytes_.resize(offset + size);
+    std::memcpy(bytes_.data() + offset, data, size);
+    return {0, size};
+  }
+  IoStatus append(const void* data, std::size_t size) override {
+    return writeAt(bytes_.size(), data, size);
+  }
+  IoStatus fileSize(std::uint64_t& size) override {
+    size = bytes_.size();
+    return {};
+  }
+  IoStatus truncate(std::uint64_t size) override {
+    bytes_.resize(size);
+    return {};
+  }
+  IoStatus sync() override { return {}; }
+  IoStatus close() override { return {}; }
+
+ private:
+  std::string& bytes_;
+};
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  std::string bytes;
+  std::unique_ptr<FileHandle> open(const std::string&, OpenMode, int&) override {
+    return std::make_unique<MemoryFile>(bytes);
+  }
+  int remove(const std::string&) override { return ENOENT; }
+  bool exists(const std::string&) override { return true; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  MemoryFileSystem files;
+  files.bytes.assign(reinterpret_cast<const char*>(data), size);
+  ErrorChannel errors;
+  // Give up every error that allows it; end the run on the others.
+  errors.installHandler([&errors](RunError& e) -> Value {
+    if (!e.canDefault) errors.requestEnd(1);
+    return false;
+  });
+  {
+    TableSlots slots(errors, files);
+    if (slots.openTable("fuzz.dbf")) {
+      const int fields = slots.fieldCount();
+      // Bounded walk: a huge declared table need not be read to the end.
+      for (int n = 0; n < 64 && !slots.atEnd(); ++n) {
+        for (int i = 1; i <= fields; ++i) (void)slots.getField(i);
+        (void)slots.isDeleted();
+        slots.skip(1);
+      }
+      slots.closeTable();
+    }
+  }
+  if (files.bytes.size() != size || std::memcmp(files.bytes.data(), data, size) != 0) std::abort();
+  return 0;
+}
