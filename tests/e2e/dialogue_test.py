@@ -114,12 +114,22 @@ class Dialogue(unittest.TestCase):
         self.assertTrue(err.startswith(b"\r\nError BASE/1003  Variable does not exist: VMATRIX\r\n"))
         self.assertEqual(status, 1)
 
-    def test_sample_runs_to_the_end(self):
+    def make_sample(self):
         maker = os.path.join(SOURCE, "tools", "make_sample.py")
         if not os.path.exists(maker):
             self.skipTest("no bundled sample")
         subprocess.run([sys.executable, maker, self.work.name], check=True,
                        stdout=subprocess.DEVNULL)
+
+    def test_break_byte_while_the_phases_run(self):
+        self.make_sample()
+        status, out, err = self.run_program(b" 8\n4\n5\nd\n \x03")
+        self.assertTrue(err.startswith(b"\r\nCancelled at: "), err)
+        self.assertIn(b"ZEPHRANOL (13)\r\n", err)
+        self.assertEqual(status, 0)
+
+    def test_sample_runs_to_the_end(self):
+        self.make_sample()
         status, out, err = self.run_program(b" 8\n4\n5\nd\n ")
         self.assertEqual(err, b"")
         self.assertEqual(status, 0)
