@@ -52,7 +52,7 @@ class ScreenGrid {
 
   const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
   void setCell(int row, int col, Cell c);
-  // The bytes of a row, for tests and the line form of the dialog.
+  // The bytes of a row (valid until the next call), for tests and tools.
   std::string_view rowText(int row) const;
 
   // Renders bytes at the cursor with the console rules.
