@@ -2,12 +2,25 @@
 // The revision is set against a bare triple loop over an in-memory value
 // matrix that makes the same comparisons, measured in the same run.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "network/arc_reports.h"
+#include "network/arc_weighting.h"
 #include "network/path_revision.h"
+#include "network/transition_table.h"
+#include "run/run_context.h"
+#include "run/console_backend.h"
+#include "tables/table_format.h"
 
 namespace zephranol {
 namespace {
@@ -79,6 +92,112 @@ void BM_FindRevisions(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FindRevisions)->Arg(kNodes)->Unit(benchmark::kMillisecond);
+
+// A terminal of 25 x 80 cells that shows nothing: the screen model is kept
+// up to date and its changes are taken, as a real terminal's would be.
+class ScreenOnlyBackend final : public ConsoleBackend {
+ public:
+  int rows() const override { return 25; }
+  int cols() const override { return 80; }
+  int startRow() const override { return 0; }
+  int startCol() const override { return 0; }
+  bool streamOutput() const override { return false; }
+  bool utf8Keys() const override { return false; }
+  void writeStream(std::string_view) override {}
+  void present(ScreenGrid& grid) override { grid.takeChanges(); }
+  void writeError(std::string_view, ScreenGrid&) override {}
+  InputStatus readInput(std::string&, int) override { return InputStatus::Timeout; }
+  void setMouseReporting(bool) override {}
+  void restore() override {}
+};
+
+// A scratch directory holding post.dbf for `nodes` nodes and a network with
+// `arcsPerNode` arcs from every node; the working directory while it lives.
+class NetworkSet {
+ public:
+  NetworkSet(int nodes, int arcsPerNode) : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "netbench-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(dir_);
+    std::vector<double> v = valueMatrix(nodes);
+    ScreenOnlyBackend backend;
+    RunContext ctx(posixFileSystem(), backend);
+    std::vector<FieldDesc> fields;
+    for (int c = 1; c <= nodes; ++c) {
+      FieldDesc f;
+      f.name = "MATR" + std::to_string(c);
+      f.type = 'N';
+      f.length = 19;
+      f.decimals = kValueDecimals;
+      fields.push_back(f);
+    }
+    ctx.tables.createTable("post.dbf", fields, true);
+    for (int r = 0; r < nodes; ++r) {
+      ctx.tables.appendBlank();
+      for (int c = 0; c < nodes; ++c) {
+        ctx.tables.putField(c + 1, NumValue::dbl(v[r * nodes + c], kValueWidth, kValueDecimals));
+      }
+    }
+    ctx.tables.closeAllTables();
+    std::ofstream net("histcite.net", std::ios::binary);
+    net << "*Vertices " << nodes << "\r\n";
+    for (int n = 1; n <= nodes; ++n) net << n << " \"Paper " << n << "\"\r\n";
+    net << "*Arcs\r\n";
+    for (int n = 1; n <= nodes; ++n) {
+      for (int a = 1; a <= arcsPerNode; ++a) net << n << ' ' << (n + a - 1) % nodes + 1 << "\r\n";
+    }
+  }
+  ~NetworkSet() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::string dir_;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  constexpr double kKilobytesPerMegabyte = 1024.0;
+  return static_cast<double>(usage.ru_maxrss) / kKilobytesPerMegabyte;
+}
+
+// The three network phases in a row, with the time of each as a counter, on
+// the screen model of a 25 x 80 console.
+void BM_NetworkPhases(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  constexpr int kArcsPerNode = 4;
+  NetworkSet set(nodes, kArcsPerNode);
+  for (auto _ : state) {
+    ScreenOnlyBackend backend;
+    RunContext ctx(posixFileSystem(), backend);
+    ctx.vars.assign("VCODE", std::string("D"));
+    auto start = std::chrono::steady_clock::now();
+    weightNetworkArcs(ctx);
+    state.counters["weighting_s"] = secondsSince(start);
+    auto step = std::chrono::steady_clock::now();
+    buildTransitionTable(ctx);
+    state.counters["transitions_s"] = secondsSince(step);
+    step = std::chrono::steady_clock::now();
+    reviseTransitions(ctx);
+    state.counters["revision_s"] = secondsSince(step);
+    step = std::chrono::steady_clock::now();
+    writeArcReports(ctx);
+    state.counters["reports_s"] = secondsSince(step);
+    ctx.tables.closeAllTables();
+    state.counters["total_s"] = secondsSince(start);
+    if (ctx.errors.endRequested()) state.SkipWithError("the run ended early");
+  }
+  state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_NetworkPhases)->Arg(kNodes)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace zephranol

@@ -27,18 +27,25 @@ TransitionFieldIndex transitionFieldIndex(TableSlots& tables) {
           tables.fieldIndex(kSecondLegField), tables.fieldIndex(kRevisionField)};
 }
 
-TransitionFields readTransition(TableSlots& tables, const TransitionFieldIndex& at) {
+// The fields of the current record that its report lines show: the legs
+// only for a revised transition.
+TransitionFields readTransition(TableSlots& tables, const TransitionFieldIndex& at,
+                                bool withLegs) {
   auto text = [&tables](int field) {
     Value v = tables.getField(field);
-    const std::string* s = std::get_if<std::string>(&v);
-    return s ? *s : std::string();
+    std::string* s = std::get_if<std::string>(&v);
+    return s ? std::move(*s) : std::string();
   };
-  return {text(at.citing),
-          text(at.cited),
-          asNumber(tables.getField(at.value)),
-          asNumber(tables.getField(at.firstLeg)),
-          asNumber(tables.getField(at.secondLeg)),
-          asNumber(tables.getField(at.via))};
+  TransitionFields t;
+  t.citing = text(at.citing);
+  t.cited = text(at.cited);
+  t.value = asNumber(tables.getField(at.value));
+  if (withLegs) {
+    t.firstLeg = asNumber(tables.getField(at.firstLeg));
+    t.secondLeg = asNumber(tables.getField(at.secondLeg));
+    t.via = asNumber(tables.getField(at.via));
+  }
+  return t;
 }
 
 // Opens a report file and writes the header: the lines of the network file
@@ -92,8 +99,9 @@ void writeArcReports(RunContext& ctx) {
   if (ctx.errors.endRequested()) return;
   const TransitionFieldIndex at = transitionFieldIndex(tables);
   forEveryTransition(ctx, [&] {
-    TransitionFields t = readTransition(tables, at);
-    ctx.console.printLine(tables.isDeleted() ? revisedArcLine(t) : directArcLine(t));
+    const bool revised = tables.isDeleted();
+    TransitionFields t = readTransition(tables, at, false);
+    ctx.console.printLine(revised ? revisedArcLine(t) : directArcLine(t));
   });
   endReport(ctx);
 
@@ -101,7 +109,7 @@ void writeArcReports(RunContext& ctx) {
   if (ctx.errors.endRequested()) return;
   forEveryTransition(ctx, [&] {
     if (!tables.isDeleted()) return;
-    TransitionFields t = readTransition(tables, at);
+    TransitionFields t = readTransition(tables, at, true);
     ctx.console.printLine(firstLegLine(t));
     ctx.console.printLine(secondLegLine(t));
     ctx.console.printLine(replacedArcLine(t));

@@ -2,6 +2,7 @@
 #include "network/path_revision.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <map>
 #include <utility>
@@ -112,13 +113,31 @@ std::size_t groupEnd(const std::vector<TransitionRow>& rows, std::size_t begin) 
 // direct and secondLegs[q] > -1, or kNoRow. Every value is a Double, so
 // NumValue addition and comparison are the plain double operations; a
 // missing second leg is a not-a-number, which fails the comparisons exactly
-// as the -1 that stands for it does. Written without branches on the
-// outcome: whether a candidate qualifies is as good as random.
+// as the -1 that stands for it does.
+//
+// Whether a candidate qualifies is as good as random, so the comparisons of
+// a block are gathered into a bit mask without branches and without a
+// dependency from one candidate to the next; only the last block with a bit
+// set matters, and within it the highest bit.
 Position lastQualifying(const double* firstLegs, const double* secondLegs, std::size_t count,
                         double direct) {
   constexpr double kMissingLeg = -1.0;
+  constexpr std::size_t kBlock = 32;
+  constexpr int kMaskBits = 64;
   Position best = kNoRow;
-  for (std::size_t q = 0; q < count; ++q) {
+  std::size_t q = 0;
+  for (; q + kBlock <= count; q += kBlock) {
+    std::uint64_t qualifying = 0;
+    for (std::size_t t = 0; t < kBlock; ++t) {
+      double second = secondLegs[q + t];
+      std::uint64_t bit = (firstLegs[q + t] + second < direct) & (second > kMissingLeg);
+      qualifying |= bit << t;
+    }
+    if (qualifying != 0) {
+      best = static_cast<Position>(q + (kMaskBits - 1 - std::countl_zero(qualifying)));
+    }
+  }
+  for (; q < count; ++q) {
     double second = secondLegs[q];
     bool qualifies = (firstLegs[q] + second < direct) & (second > kMissingLeg);
     best = qualifies ? static_cast<Position>(q) : best;

@@ -82,9 +82,14 @@ void fillTransitionTable(RunContext& ctx) {
   const int nCitedField = tables.fieldIndex(kNCitedField);
 
   ValueLookup lookup(ctx);
+  std::vector<std::string> nodeTexts;
+  nodeTexts.reserve(static_cast<std::size_t>(size));
+  for (std::int64_t n = 1; n <= size; ++n) {
+    nodeTexts.push_back(nodeText(NumValue::int32(static_cast<std::int32_t>(n))));
+  }
   for (std::int64_t c = 1; c <= size; ++c) {
     const NumValue citing = NumValue::int32(static_cast<std::int32_t>(c));
-    const std::string citingText = nodeText(citing);
+    const std::string& citingText = nodeTexts[c - 1];
     for (std::int64_t r = 1; r <= size; ++r) {
       ctx.pollKeyboard();
       if (ctx.errors.endRequested()) return;
@@ -96,7 +101,7 @@ void fillTransitionTable(RunContext& ctx) {
       tables.selectSlot(kTransitionSlot);
       tables.appendBlank();
       tables.putField(citingField, citingText);
-      tables.putField(citedField, nodeText(cited));
+      tables.putField(citedField, nodeTexts[r - 1]);
       tables.putField(valueField, *value);
       tables.putField(nCitingField, citing);
       tables.putField(nCitedField, cited);
