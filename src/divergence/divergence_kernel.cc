@@ -19,7 +19,11 @@ inline double termLog(double x) {
   return naturalLog(NumValue::dbl(x, floatWidth(x), kDefaultDecimals)).real;
 }
 
-double lnTwo() { return naturalLog(NumValue::int32(2)).real; }
+// ln 2 as each term takes it; the same value every time, so taken once.
+double lnTwo() {
+  static const double value = naturalLog(NumValue::int32(2)).real;
+  return value;
+}
 
 Value cellValue(double v) { return Value{NumValue::dbl(v, floatWidth(v), 0)}; }
 
@@ -42,29 +46,25 @@ bool addDivergenceTerm(ErrorChannel& errors, const Value& q, const Value& p, Val
 }
 
 std::optional<PairOutcome> fastPair(const DecodedMatrix& a, const DecodedMatrix& b,
-                                    std::uint32_t rowCount, const NumValue& n1,
-                                    const NumValue& n2) {
+                                    std::uint32_t rowCount) {
   PairOutcome outcome{Value{NumValue::int32(0)}, std::nullopt, std::nullopt};
-  const std::uint32_t cols = a.cols;
-  if (rowCount == 0 || cols == 0) return outcome;
+  if (rowCount == 0 || a.cols == 0) return outcome;
   // Rows of b past its last record read as zeros: a zero divisor.
-  if (rowCount > b.rows || isZeroDivisor(n1) || isZeroDivisor(n2)) return std::nullopt;
-  const double total1 = n1.asDouble();
-  const double total2 = n2.asDouble();
+  if (rowCount > b.rows) return std::nullopt;
+  const std::vector<double>& qs = a.frequencies(rowCount);
+  const std::vector<double>& ps = b.frequencies(rowCount);
+  if (qs.empty() || ps.empty()) return std::nullopt;  // a zero total
   const double ln2 = lnTwo();
+  const std::size_t count = qs.size();
   double sum = 0.0;  // the integer 0 plus the first term is that term
-  double q = 0.0;
-  double p = 0.0;
-  for (std::uint32_t r = 0; r < rowCount; ++r) {
-    const double* rowA = a.row(r);
-    const double* rowB = b.row(r);
-    for (std::uint32_t c = 0; c < cols; ++c) {
-      q = rowA[c] / total1;
-      p = rowB[c] / total2;
-      if (p == 0.0) return std::nullopt;
-      sum += (q * termLog(q / p)) / ln2;
-    }
+  for (std::size_t k = 0; k < count; ++k) {
+    const double q = qs[k];
+    const double p = ps[k];
+    if (p == 0.0) return std::nullopt;
+    sum += (q * termLog(q / p)) / ln2;
   }
+  const double q = qs[count - 1];
+  const double p = ps[count - 1];
   outcome.sum = Value{NumValue::dbl(sum, floatWidth(sum), kDefaultDecimals)};
   outcome.lastQ = Value{NumValue::dbl(q, floatWidth(q), kDefaultDecimals)};
   outcome.lastP = Value{NumValue::dbl(p, floatWidth(p), kDefaultDecimals)};
@@ -79,7 +79,7 @@ std::optional<PairOutcome> generalPair(ErrorChannel& errors, const DecodedMatrix
   const Value total2{n2};
   for (std::uint32_t r = 0; r < rowCount; ++r) {
     for (std::uint32_t c = 0; c < a.cols; ++c) {
-      Value cellB = r < b.rows ? cellValue(b.row(r)[c]) : Value{b.blankRow[c]};
+      Value cellB = r < b.rows ? cellValue(b.row(r)[c]) : Value{b.blankValue(c)};
       std::optional<Value> q = numDivide(errors, cellValue(a.row(r)[c]), total1);
       if (!q) return std::nullopt;
       outcome.lastQ = *q;

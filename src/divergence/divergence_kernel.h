@@ -29,13 +29,12 @@ struct PairOutcome {
 bool addDivergenceTerm(ErrorChannel& errors, const Value& q, const Value& p, Value& sum);
 
 // The pair over the first `rowCount` rows of a (matrix c) and b (matrix r),
-// both decoded with the same columns, with totals n1 of a and n2 of b.
-// Nothing when some division would have a zero divisor: such a pair is
-// computed by generalPair instead, which reports it.
+// both decoded with the same columns, from the relative frequencies each
+// keeps. Nothing when some division would have a zero divisor: such a pair
+// is computed by generalPair instead, which reports it.
 // REQUIRES: rowCount <= a.rows, a.cols == b.cols.
 std::optional<PairOutcome> fastPair(const DecodedMatrix& a, const DecodedMatrix& b,
-                                    std::uint32_t rowCount, const NumValue& n1,
-                                    const NumValue& n2);
+                                    std::uint32_t rowCount);
 
 // The same pair through the value operators; nothing when the run is ending.
 std::optional<PairOutcome> generalPair(ErrorChannel& errors, const DecodedMatrix& a,

@@ -142,33 +142,41 @@ class DivergencePhase {
   bool computePair(long long r, long long c) {
     last_.v1 = Value{matrixName(c)};
     last_.v2 = Value{matrixName(r)};
-    if (inMemory_ && answersReady()) {
-      const DecodedMatrix* a = cache_.find(c);
-      const DecodedMatrix* b = cache_.find(r);
-      if (a && b) return computeFromMemory(*a, *b, c, false);
-    }
-    tables_.selectSlot(kMatrixCSlot);
-    tables_.openTable(matrixName(c));
-    if (ending()) return false;
-    tables_.selectSlot(kMatrixRSlot);
-    tables_.openTable(matrixName(r));
-    if (ending()) return false;
+    const DecodedMatrix* a = inMemory_ ? cache_.find(c) : nullptr;
+    const DecodedMatrix* b = inMemory_ ? cache_.find(r) : nullptr;
+    if (a && b) return computeFromMemory(*a, *b, c);
+
+    // Open what is not in memory, matrix c first, as the steps open them.
+    const bool openedA = a == nullptr;
+    const bool openedB = b == nullptr;
+    if (openedA && !open(kMatrixCSlot, c)) return false;
+    if (openedB && !open(kMatrixRSlot, r)) return false;
     if (inMemory_) {
-      if (!readAnswersAsTheStepsDo()) return false;
+      if (!readAnswersAsTheStepsDo(a)) return false;
       if (answersReady()) {
-        const DecodedMatrix* a = decoded(kMatrixCSlot, c);
-        const DecodedMatrix* b = decoded(kMatrixRSlot, r);
+        if (!a) a = decoded(kMatrixCSlot, c);
+        if (!b) b = decoded(kMatrixRSlot, r);
         if (ending()) return false;
-        if (a && b) return computeFromMemory(*a, *b, c, true);
+        if (a && b) return computeFromMemory(*a, *b, c);
       }
     }
+    // Step by step, with both tables open.
+    if (!openedA && !open(kMatrixCSlot, c)) return false;
+    if (!openedB && !open(kMatrixRSlot, r)) return false;
     return computePairStepByStep(ctx_, c, last_);
+  }
+
+  bool open(long long slot, long long matrix) {
+    tables_.selectSlot(slot);
+    tables_.openTable(matrixName(matrix));
+    return !ending();
   }
 
   // The first row test of a pair reads VROW; when it holds and matrix c has
   // a record, the first column test reads VCOL. Answers of other kinds are
-  // left to the step-by-step pair, whose comparisons report them.
-  bool readAnswersAsTheStepsDo() {
+  // left to the step-by-step pair, whose comparisons report them. `a` is
+  // matrix c when it is in memory (else its table is open).
+  bool readAnswersAsTheStepsDo(const DecodedMatrix* a) {
     if (!vrow_) {
       std::optional<Value> v = readAnswer(vars_, errors_, "VROW");
       if (!v) return false;
@@ -176,8 +184,12 @@ class DivergencePhase {
       vrow_ = *v;
     }
     if (vcol_ || countOf(*vrow_, kCountLimit) == 0) return true;
-    tables_.selectSlot(kMatrixCSlot);
-    if (tables_.currentTable() == nullptr || tables_.atEnd()) return true;
+    if (a != nullptr) {
+      if (a->recordCount == 0) return true;
+    } else {
+      tables_.selectSlot(kMatrixCSlot);
+      if (tables_.currentTable() == nullptr || tables_.atEnd()) return true;
+    }
     std::optional<Value> v = readAnswer(vars_, errors_, "VCOL");
     if (!v) return false;
     if (isNumber(*v)) vcol_ = *v;
@@ -197,21 +209,20 @@ class DivergencePhase {
     return cache_.find(number);
   }
 
-  bool computeFromMemory(const DecodedMatrix& a, const DecodedMatrix& b, long long c,
-                         bool tablesOpen) {
+  // Closes whatever the pair opened, then writes its result.
+  bool computeFromMemory(const DecodedMatrix& a, const DecodedMatrix& b, long long c) {
     const auto rowCount = static_cast<std::uint32_t>(
         std::min<long long>(countOf(*vrow_, kCountLimit), a.recordCount));
     const NumValue& n1 = a.totalOverRows(rowCount);
     const NumValue& n2 = b.totalOverRows(rowCount);
-    std::optional<PairOutcome> outcome = fastPair(a, b, rowCount, n1, n2);
+    std::optional<PairOutcome> outcome = fastPair(a, b, rowCount);
     if (!outcome) outcome = generalPair(errors_, a, b, rowCount, n1, n2);
     if (!outcome) return false;
     rememberPair(a, b, rowCount, n1, n2, *outcome);
 
-    if (tablesOpen) {
-      tables_.selectSlot(kMatrixCSlot);
-      tables_.closeTable();
-      tables_.selectSlot(kMatrixRSlot);
+    for (long long slot : {kMatrixCSlot, kMatrixRSlot}) {
+      if (tables_.tableInSlot(static_cast<int>(slot)) == nullptr) continue;
+      tables_.selectSlot(slot);
       tables_.closeTable();
       if (ending()) return false;
     }
@@ -219,7 +230,9 @@ class DivergencePhase {
     std::optional<Value> scaled =
         numMultiply(errors_, outcome->sum, Value{NumValue::int32(kScale)});
     if (!scaled) return false;
-    writeNamedField(tables_, errors_, kQualifierField, tables_.fieldName(c), *scaled);
+    // Field c of the divergence table is the one named MATR<c>: writing it
+    // by position is writing it by that name.
+    tables_.putField(static_cast<int>(c), *scaled);
     return !ending();
   }
 
@@ -232,8 +245,8 @@ class DivergencePhase {
     if (rowCount > 0) {
       last_.vc = Value{NumValue::int32(static_cast<std::int32_t>(a.cols) + 1)};
       if (a.cols > 0) {
-        last_.h1 = Value{a.fieldNames[a.cols - 1]};
-        last_.h2 = Value{b.fieldNames[b.cols - 1]};
+        last_.h1 = Value{a.lastFieldName};
+        last_.h2 = Value{b.lastFieldName};
       }
     }
     if (outcome.lastQ) last_.q = outcome.lastQ;

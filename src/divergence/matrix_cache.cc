@@ -11,9 +11,41 @@ const NumValue& DecodedMatrix::totalOverRows(std::uint32_t rowCount) const {
   if (it != pastEndTotals_.end()) return it->second;
   NumValue total = rowTotals[rows];
   for (std::uint32_t r = rows; r < rowCount; ++r) {
-    for (const NumValue& blank : blankRow) total = addNumbers(total, blank);
+    for (const BlankRun& run : blankRow) {
+      for (std::uint32_t k = 0; k < run.count; ++k) total = addNumbers(total, run.value);
+    }
   }
   return pastEndTotals_.emplace(rowCount, total).first->second;
+}
+
+const NumValue& DecodedMatrix::blankValue(std::uint32_t col) const {
+  for (const BlankRun& run : blankRow) {
+    if (col < run.count) return run.value;
+    col -= run.count;
+  }
+  return blankRow.back().value;  // not reached for a used column
+}
+
+void DecodedMatrix::addBlank(const NumValue& value) {
+  if (!blankRow.empty() && blankRow.back().value == value) {
+    ++blankRow.back().count;
+  } else {
+    blankRow.push_back(BlankRun{1, value});
+  }
+}
+
+const std::vector<double>& DecodedMatrix::frequencies(std::uint32_t rowCount) const {
+  auto it = frequencies_.find(rowCount);
+  if (it != frequencies_.end()) return it->second;
+  std::vector<double> result;
+  const NumValue& total = totalOverRows(rowCount);
+  if (!isZeroDivisor(total)) {
+    const double divisor = total.asDouble();
+    const std::size_t count = std::size_t{rowCount} * cols;
+    result.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) result.push_back(cells[i] / divisor);
+  }
+  return frequencies_.emplace(rowCount, std::move(result)).first->second;
 }
 
 const DecodedMatrix* MatrixCache::find(long long number) const {

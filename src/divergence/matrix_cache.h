@@ -22,10 +22,19 @@ struct DecodedMatrix {
   // by a total turns it into.
   std::vector<double> cells;
   // What each used field reads as past the last record (a zero of the
-  // field's own kind, which decides whether a total stays an integer).
-  std::vector<NumValue> blankRow;
-  // The names of the used fields, in position order.
-  std::vector<std::string> fieldNames;
+  // field's own kind, which decides whether a total stays an integer), as
+  // runs of equal values: fields of one type and size follow each other.
+  struct BlankRun {
+    std::uint32_t count = 0;
+    NumValue value;
+  };
+  std::vector<BlankRun> blankRow;
+  // The name of the last used field.
+  std::string lastFieldName;
+
+  // What field `col` (0-based) reads as past the last record.
+  const NumValue& blankValue(std::uint32_t col) const;
+  void addBlank(const NumValue& value);
   // rowTotals[k]: the cells of the first k rows added one by one in reading
   // order, starting from the integer 0. rows + 1 entries.
   std::vector<NumValue> rowTotals;
@@ -36,8 +45,17 @@ struct DecodedMatrix {
   // rows past the last one counting as blank records.
   const NumValue& totalOverRows(std::uint32_t rowCount) const;
 
+  // The cells of the first rowCount rows, each divided by totalOverRows
+  // (rowCount) as a term's division does it: the relative frequencies of
+  // the pair's rows. Computed once per row count, which is the same for
+  // every pair when the matrices are equally long. Empty when that total is
+  // zero (a division the caller must leave to the value operators).
+  // REQUIRES: rowCount <= rows.
+  const std::vector<double>& frequencies(std::uint32_t rowCount) const;
+
  private:
   mutable std::map<std::uint32_t, NumValue> pastEndTotals_;
+  mutable std::map<std::uint32_t, std::vector<double>> frequencies_;
 };
 
 // Matrices by number (from 1). Only matrices that read completely are kept;

@@ -37,7 +37,7 @@ std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLim
   for (std::uint32_t k = 1; k <= cols; ++k) {
     std::string name = tables.fieldName(k);
     if (!isPlainName(name) || tables.fieldIndex(name) != static_cast<int>(k)) return std::nullopt;
-    m.fieldNames.push_back(std::move(name));
+    m.lastFieldName = std::move(name);
   }
 
   m.cells.reserve(std::size_t{m.rows} * cols);
@@ -62,7 +62,7 @@ std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLim
     Value v = tables.getField(static_cast<int>(k));
     const NumValue* n = asNumber(v);
     if (n == nullptr) return std::nullopt;
-    m.blankRow.push_back(*n);
+    m.addBlank(*n);
   }
   if (errors.endRequested()) return std::nullopt;
   return m;

@@ -1,0 +1,178 @@
+// The divergence phase against the bare computation it cannot beat: the same
+// terms from doubles in memory with the platform's log, in one loop. Each
+// benchmark reports the phase's time, the bare loop's time, their ratio and
+// the peak memory of the process.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "divergence/divergence_table.h"
+#include "run/console_backend.h"
+#include "run/run_context.h"
+
+namespace zephranol {
+namespace {
+
+class QuietBackend final : public ConsoleBackend {
+ public:
+  int rows() const override { return 25; }
+  int cols() const override { return 80; }
+  int startRow() const override { return 0; }
+  int startCol() const override { return 0; }
+  bool streamOutput() const override { return true; }
+  bool utf8Keys() const override { return false; }
+  void writeStream(std::string_view) override {}
+  void present(ScreenGrid&) override {}
+  void writeError(std::string_view, ScreenGrid&) override {}
+  InputStatus readInput(std::string&, int) override { return InputStatus::Timeout; }
+  void setMouseReporting(bool) override {}
+  void restore() override {}
+};
+
+using Matrix = std::vector<double>;  // rows x cols, row by row
+
+// Matr1.dbf … in a fresh directory that becomes the working directory.
+class MatrixSet {
+ public:
+  MatrixSet(int count, int rows, int cols) : rows_(rows), cols_(cols) {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "divbench-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(dir_);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> value(1, 999);
+    QuietBackend backend;
+    RunContext ctx(posixFileSystem(), backend);
+    std::vector<FieldDesc> fields;
+    for (int c = 1; c <= cols; ++c) {
+      FieldDesc f;
+      f.name = "C" + std::to_string(c);
+      f.type = 'N';
+      f.length = 10;
+      fields.push_back(f);
+    }
+    for (int m = 1; m <= count; ++m) {
+      Matrix cells;
+      ctx.tables.createTable("Matr" + std::to_string(m) + ".dbf", fields, true);
+      for (int r = 0; r < rows; ++r) {
+        ctx.tables.appendBlank();
+        for (int c = 1; c <= cols; ++c) {
+          const int v = value(rng);
+          cells.push_back(v);
+          ctx.tables.putField(c, Value{NumValue::int32(v)});
+        }
+      }
+      ctx.tables.closeTable();
+      matrices_.push_back(std::move(cells));
+    }
+  }
+  ~MatrixSet() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  int count() const { return static_cast<int>(matrices_.size()); }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+  // Every ordered pair, terms q·log(q/p)/log 2 straight from doubles.
+  double bareLoop() const {
+    std::vector<double> totals;
+    for (const Matrix& m : matrices_) {
+      double t = 0;
+      for (double v : m) t += v;
+      totals.push_back(t);
+    }
+    const double ln2 = std::log(2.0);
+    double all = 0;
+    for (int r = 0; r < count(); ++r) {
+      for (int c = 0; c < count(); ++c) {
+        if (r == c) continue;
+        const Matrix& a = matrices_[static_cast<std::size_t>(c)];
+        const Matrix& b = matrices_[static_cast<std::size_t>(r)];
+        const double n1 = totals[static_cast<std::size_t>(c)];
+        const double n2 = totals[static_cast<std::size_t>(r)];
+        double sum = 0;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+          const double q = a[k] / n1;
+          const double p = b[k] / n2;
+          sum += (q * std::log(q / p)) / ln2;
+        }
+        all += sum * 1000;
+      }
+    }
+    return all;
+  }
+
+ private:
+  int rows_;
+  int cols_;
+  std::filesystem::path previous_;
+  std::string dir_;
+  std::vector<Matrix> matrices_;
+};
+
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+void divergencePhase(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const int rows = static_cast<int>(state.range(1));
+  const int cols = static_cast<int>(state.range(2));
+  MatrixSet set(count, rows, cols);
+  double phaseSeconds = 0;
+  double bareSeconds = 0;
+  for (auto _ : state) {
+    QuietBackend backend;
+    RunContext ctx(posixFileSystem(), backend);
+    ctx.vars.assign("VMATRIX", Value{NumValue::int32(count)});
+    ctx.vars.assign("VROW", Value{NumValue::int32(rows)});
+    ctx.vars.assign("VCOL", Value{NumValue::int32(cols)});
+    const auto start = std::chrono::steady_clock::now();
+    buildDivergenceTable(ctx);
+    ctx.tables.closeAllTables();
+    const auto middle = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(set.bareLoop());
+    const auto end = std::chrono::steady_clock::now();
+    phaseSeconds = seconds(middle - start);
+    bareSeconds = seconds(end - middle);
+    state.SetIterationTime(phaseSeconds);
+  }
+  state.counters["phase_s"] = phaseSeconds;
+  state.counters["bare_s"] = bareSeconds;
+  state.counters["ratio"] = phaseSeconds / bareSeconds;
+  state.counters["decoded_MB"] =
+      static_cast<double>(count) * rows * cols * sizeof(double) / (1024.0 * 1024.0);
+  state.counters["peak_MB"] = peakMegabytes();
+}
+
+// 256 matrices of 8 x 32: 65,280 pairs of 256 terms.
+BENCHMARK(divergencePhase)
+    ->Args({256, 8, 32})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+// 1024 matrices of 1 x 1024: 1,047,552 pairs of 1024 terms.
+BENCHMARK(divergencePhase)
+    ->Args({1024, 1, 1024})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace zephranol
