@@ -94,6 +94,7 @@ void forEveryTransition(RunContext& ctx, WriteRecord writeRecord) {
 }  // namespace
 
 void writeArcReports(RunContext& ctx) {
+  if (ctx.errors.endRequested()) return;
   TableSlots& tables = ctx.tables;
   beginReport(ctx, kAllTransitionsReport);
   if (ctx.errors.endRequested()) return;

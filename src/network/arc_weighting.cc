@@ -56,6 +56,7 @@ void writeNetwork(RunContext& ctx, const char* fileName) {
   if (ctx.errors.endRequested()) return;
   ctx.transcript.setEnabled(true);
   while (!tables.atEnd() && !ctx.errors.endRequested()) {
+    ctx.pollKeyboard();
     ctx.console.printLine(trimRight(readText(ctx, kLineField)));
     tables.skip(1);
   }
@@ -65,6 +66,7 @@ void writeNetwork(RunContext& ctx, const char* fileName) {
 }  // namespace
 
 void weightNetworkArcs(RunContext& ctx) {
+  if (ctx.errors.endRequested()) return;
   ctx.console.clear();
   rebuildLineTable(ctx);
   if (ctx.errors.endRequested()) return;

@@ -112,6 +112,7 @@ void fillTransitionTable(RunContext& ctx) {
 }  // namespace
 
 void buildTransitionTable(RunContext& ctx) {
+  if (ctx.errors.endRequested()) return;
   rebuildLineTable(ctx);
   if (ctx.errors.endRequested()) return;
   createTransitionTable(ctx);
@@ -130,6 +131,7 @@ void buildTransitionTable(RunContext& ctx) {
 }
 
 void reviseTransitions(RunContext& ctx) {
+  if (ctx.errors.endRequested()) return;
   TableSlots& tables = ctx.tables;
   tables.selectSlot(kTransitionSlot);
   const int nCitingField = tables.fieldIndex(kNCitingField);
@@ -150,6 +152,7 @@ void reviseTransitions(RunContext& ctx) {
   const int secondLegField = tables.fieldIndex(kSecondLegField);
   const int revisionField = tables.fieldIndex(kRevisionField);
   for (const Revision& revision : findRevisions(rows)) {
+    ctx.pollKeyboard();
     if (ctx.errors.endRequested()) return;
     const TransitionRow& firstLeg = rows[revision.firstLeg];
     tables.goTo(rows[revision.transition].record);
