@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -47,26 +48,40 @@ std::vector<double> valueMatrix(int nodes) {
   return v;
 }
 
-void BM_BareTripleLoop(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  std::vector<double> v = valueMatrix(n);
+// The revision rule as a bare triple loop over an in-memory value matrix:
+// for every transition (i, j) the candidates k = j + 1 ... in ascending
+// order, the last qualifying one winning. Returns the transitions revised.
+std::int64_t bareTripleLoop(const std::vector<double>& v, const std::vector<double>& transposed,
+                            int n) {
+  std::int64_t revised = 0;
+  for (int i = 0; i < n; ++i) {
+    const double* fromI = &v[i * n];
+    for (int j = 0; j < n; ++j) {
+      const double* intoJ = &transposed[j * n];
+      int last = -1;
+      for (int k = j + 1; k < n; ++k) {
+        bool qualifies = fromI[k] + intoJ[k] < fromI[j] && intoJ[k] > -1.0;
+        last = qualifies ? k : last;
+      }
+      revised += last >= 0;
+    }
+  }
+  return revised;
+}
+
+std::vector<double> transposedMatrix(const std::vector<double>& v, int n) {
   std::vector<double> transposed(v.size());
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) transposed[j * n + i] = v[i * n + j];
+  return transposed;
+}
+
+void BM_BareTripleLoop(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<double> v = valueMatrix(n);
+  std::vector<double> transposed = transposedMatrix(v, n);
   for (auto _ : state) {
-    std::int64_t revised = 0;
-    for (int i = 0; i < n; ++i) {
-      const double* fromI = &v[i * n];
-      for (int j = 0; j < n; ++j) {
-        const double* intoJ = &transposed[j * n];
-        int last = -1;
-        for (int k = j + 1; k < n; ++k) {
-          bool qualifies = fromI[k] + intoJ[k] < fromI[j] && intoJ[k] > -1.0;
-          last = qualifies ? k : last;
-        }
-        revised += last >= 0;
-      }
-    }
+    std::int64_t revised = bareTripleLoop(v, transposed, n);
     benchmark::DoNotOptimize(revised);
     state.counters["revised"] = static_cast<double>(revised);
   }
@@ -162,6 +177,10 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Processor time of this process, which the other programs on a shared
+// machine do not inflate.
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 double peakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -186,14 +205,26 @@ void BM_NetworkPhases(benchmark::State& state) {
     buildTransitionTable(ctx);
     state.counters["transitions_s"] = secondsSince(step);
     step = std::chrono::steady_clock::now();
+    double cpu = cpuSeconds();
     reviseTransitions(ctx);
     state.counters["revision_s"] = secondsSince(step);
+    const double revisionCpu = cpuSeconds() - cpu;
     step = std::chrono::steady_clock::now();
     writeArcReports(ctx);
     state.counters["reports_s"] = secondsSince(step);
     ctx.tables.closeAllTables();
     state.counters["total_s"] = secondsSince(start);
     if (ctx.errors.endRequested()) state.SkipWithError("the run ended early");
+
+    // The same comparisons as a bare loop, in this run, on the same values.
+    std::vector<double> v = valueMatrix(nodes);
+    std::vector<double> transposed = transposedMatrix(v, nodes);
+    cpu = cpuSeconds();
+    benchmark::DoNotOptimize(bareTripleLoop(v, transposed, nodes));
+    const double bareCpu = cpuSeconds() - cpu;
+    state.counters["revision_cpu_s"] = revisionCpu;
+    state.counters["bare_loop_cpu_s"] = bareCpu;
+    state.counters["revision_per_bare"] = revisionCpu / bareCpu;
   }
   state.counters["peak_MB"] = peakMegabytes();
 }
