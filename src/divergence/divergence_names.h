@@ -11,9 +11,7 @@ inline constexpr const char* kStructureName = "temp";
 inline constexpr const char* kDivergenceFile = "iij.dbf";
 inline constexpr const char* kDivergenceName = "iij";
 inline constexpr const char* kUpperFile = "post.dbf";
-inline constexpr const char* kUpperName = "post";
 inline constexpr const char* kLowerFile = "ante.dbf";
-inline constexpr const char* kLowerName = "ante";
 
 // The divergence table, and the two matrices of the pair being computed.
 inline constexpr long long kTableSlot = 1;

@@ -37,6 +37,7 @@ Input randomInput(std::mt19937& rng) {
       for (const Column& col : in.columns) {
         double v = pick(0, 12) == 0 ? 0 : pick(1, 999);
         if (col.decimals > 0) v += pick(0, 99) / 100.0;
+        if (pick(0, 30) == 0) v = -v;
         row.push_back(v);
       }
       rows.push_back(row);
