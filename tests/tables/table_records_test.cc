@@ -1,0 +1,91 @@
+// Deleting, packing, copying and erasing.
+#include "table_test_support.h"
+
+namespace zephranol {
+namespace {
+
+using namespace zephranol::tabletest;
+
+class TableRecords : public TableFixture {
+ protected:
+  void makeLetters(const std::string& name, const std::string& letters) {
+    createTable(name, {field("L", 'C', 1)});
+    for (char c : letters) {
+      slots.appendBlank();
+      slots.putField(1, text(std::string(1, c)));
+    }
+  }
+  std::string lettersInTable() {
+    std::string s;
+    slots.forEachRecord([&] { s += textOf(slots.getField(1)); });
+    return s;
+  }
+};
+
+TEST_F(TableRecords, PackClosesUpKeptRecordsInOrder) {
+  makeLetters("t", "abcde");
+  for (long long n : {2LL, 4LL}) {
+    slots.goTo(n);
+    slots.deleteRecord();
+  }
+  slots.pack();
+  EXPECT_EQ(slots.lastRecord(), 3u);
+  EXPECT_EQ(slots.recordNumber(), 1u);
+  EXPECT_EQ(lettersInTable(), "ace");
+  const std::string bytes = readBytes(path("t.dbf"));
+  EXPECT_EQ(bytes.substr(66), " a c e\x1A");
+  EXPECT_EQ(bytes[4], 3);
+}
+
+TEST_F(TableRecords, PackToNothingThenAppendAddsRecordOne) {
+  makeLetters("t", "abc");
+  slots.forEachRecord([&] { slots.deleteRecord(); });
+  slots.pack();
+  EXPECT_TRUE(slots.atEnd());
+  EXPECT_EQ(slots.lastRecord(), 0u);
+  EXPECT_EQ(readBytes(path("t.dbf")).size(), 67u);  // header, descriptor, 0x0D 0x00, 0x1A
+  EXPECT_EQ(readBytes(path("t.dbf")).back(), '\x1A');
+  slots.appendBlank();
+  EXPECT_EQ(slots.recordNumber(), 1u);
+  slots.putField(1, text("z"));
+  slots.closeTable();
+  EXPECT_EQ(readBytes(path("t.dbf")).substr(66), " z\x1A");
+}
+
+TEST_F(TableRecords, PackWithNothingDeletedLeavesTheFileAlone) {
+  makeLetters("t", "ab");
+  slots.closeTable();
+  const std::string before = readBytes(path("t.dbf"));
+  ASSERT_TRUE(slots.openTable(path("t")));
+  slots.pack();
+  slots.closeTable();
+  EXPECT_EQ(readBytes(path("t.dbf")), before);
+}
+
+TEST_F(TableRecords, CopyKeepsDeletionFlagsAndBytes) {
+  makeLetters("source", "xyz");
+  slots.goTo(2);
+  slots.deleteRecord();
+  slots.selectSlot(2);
+  slots.selectSlot(1);
+  slots.copyTableTo(path("copy"));
+  EXPECT_EQ(slots.currentSlot(), 1);
+  EXPECT_TRUE(slots.atEnd());
+  slots.closeTable();
+  const std::string source = readBytes(path("source.dbf"));
+  const std::string copy = readBytes(path("copy.dbf"));
+  EXPECT_EQ(copy.substr(32), source.substr(32));
+  EXPECT_EQ(copy.substr(66), " x*y z\x1A");
+  EXPECT_EQ(copy.substr(4, 8), source.substr(4, 8));
+}
+
+TEST_F(TableRecords, EraseIgnoresMissingFiles) {
+  writeBytes(path("gone.txt"), "x");
+  EXPECT_EQ(slots.eraseFile(path("gone.txt")), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("gone.txt")));
+  EXPECT_EQ(slots.eraseFile(path("gone.txt")), -1);
+  EXPECT_TRUE(handler.raised.empty());
+}
+
+}  // namespace
+}  // namespace zephranol
