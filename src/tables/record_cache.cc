@@ -30,6 +30,7 @@ void RecordCache::markChanged(std::uint32_t index) {
 IoStatus RecordCache::flush() {
   if (changedFrom_ == changedTo_) return {};
   const std::size_t size = std::size_t(changedTo_ - changedFrom_) * recordLength_;
+  wroteAny_ = true;
   IoStatus s = file_.writeAt(offsetOf(first_ + changedFrom_),
                              block_.data() + std::size_t(changedFrom_) * recordLength_, size);
   // Whether or not the write succeeded, those bytes are not retried: a

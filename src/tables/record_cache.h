@@ -39,6 +39,8 @@ class RecordCache {
   IoStatus readDirect(std::uint32_t first, std::uint32_t count, char* buffer);
 
   std::uint32_t recordsPerBlock() const { return capacity_; }
+  // Whether any record was written back since the cache was made.
+  bool wroteAny() const { return wroteAny_; }
 
  private:
   std::uint64_t offsetOf(std::uint32_t n) const;
@@ -55,6 +57,7 @@ class RecordCache {
   std::uint32_t count_ = 0;
   std::uint32_t changedFrom_ = 0;  // indices within the run, half-open
   std::uint32_t changedTo_ = 0;
+  bool wroteAny_ = false;
 };
 
 }  // namespace zephranol

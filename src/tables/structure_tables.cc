@@ -107,6 +107,7 @@ bool TableSlots::createTableFromStructure(const std::string& fileName,
   // The structure file is a passing source: opened without a slot name.
   slots_[current_] =
       openTableFile(errors_, files_, withDefaultExtension(structureFileName, ".dbf"));
+  noteUsed(current_);
   if (Table* source = currentTable()) source->goTop();
 
   std::vector<FieldDescription> descriptions;

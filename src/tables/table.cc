@@ -91,6 +91,7 @@ bool Table::rewriteHeader() {
   refreshHeader(header_, todayDate(), recordCount_, headerLength_, recordLength_);
   const std::uint64_t end = headerLength_ + std::uint64_t(recordLength_) * recordCount_;
   const char marker = static_cast<char>(kEndOfFileMarker);
+  written_ = true;
   IoStatus s = file_->writeAt(end, &marker, 1);
   if (s.ok()) s = file_->truncate(end + 1);
   if (s.ok()) s = file_->writeAt(0, header_.data(), header_.size());
@@ -128,6 +129,7 @@ bool Table::packRecords(std::uint32_t& kept) {
     // Records that keep their number are not rewritten, so a table with
     // nothing to remove is left as it is.
     if (shifted && outBytes > 0) {
+      written_ = true;
       s = file_->writeAt(headerLength_ + std::uint64_t(recordLength_) * (firstKept - 1),
                          out.data(), outBytes);
       if (!s.ok()) {
@@ -162,8 +164,12 @@ void Table::close() {
     order->close();
     order.reset();
   }
-  IoStatus s = file_->sync();
-  if (!s.ok()) raiseWriteError(s);
+  // Forcing the data to disk costs milliseconds even for an untouched file;
+  // the input matrices are opened, read and closed many times a run.
+  if (written_ || cache_.wroteAny()) {
+    IoStatus s = file_->sync();
+    if (!s.ok()) raiseWriteError(s);
+  }
   file_->close();
   closed_ = true;
 }

@@ -42,6 +42,9 @@ class Table {
   const std::vector<FieldDesc>& fields() const { return fields_; }
   const HeaderBytes& header() const { return header_; }
   bool readOnly() const { return readOnly_; }
+  // Records that the file was written outside the table (its creation), so
+  // that closing forces it to disk.
+  void noteWritten() { written_ = true; }
   bool shared() const { return shared_; }
   // The open table file. Use it only for reading, or after commitRecord and
   // flushRecords.
@@ -119,6 +122,7 @@ class Table {
   bool shared_ = false;
   bool headerStale_ = false;
   bool closed_ = false;
+  bool written_ = false;  // the file was changed since it was opened
 
   std::vector<char> record_;
   std::uint32_t recordNumber_ = 1;

@@ -158,8 +158,10 @@ std::unique_ptr<Table> createTableFile(ErrorChannel& errors, FileSystem& files,
     errors.raiseError(e);
     return nullptr;
   }
-  return std::make_unique<Table>(errors, std::move(file), fileName, header, headerLength,
-                                 std::move(stored), 0);
+  auto table = std::make_unique<Table>(errors, std::move(file), fileName, header, headerLength,
+                                       std::move(stored), 0);
+  table->noteWritten();
+  return table;
 }
 
 }  // namespace zephranol

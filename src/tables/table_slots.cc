@@ -73,7 +73,7 @@ int TableSlots::slotOfName(std::string_view name) const {
   std::string wanted(name);
   for (char& c : wanted) c = upper(c);
   while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
-  for (int slot = 1; slot <= kMaxSlot; ++slot) {
+  for (int slot = 1; slot <= highestUsedSlot(); ++slot) {
     if (slots_[slot] && !slots_[slot]->slotName().empty() && slots_[slot]->slotName() == wanted) {
       return slot;
     }
@@ -147,6 +147,7 @@ bool TableSlots::openTable(const std::string& fileName) {
   if (!table) return false;
   if (!nameSlot(*table, slotNameFor(name))) return false;
   slots_[current_] = std::move(table);
+  noteUsed(current_);
   slots_[current_]->goTop();
   return true;
 }
@@ -165,6 +166,7 @@ bool TableSlots::createTable(const std::string& fileName, const std::vector<Fiel
   }
   if (!nameSlot(*table, slotName.empty() ? slotNameFor(name) : slotName)) return false;
   slots_[current_] = std::move(table);
+  noteUsed(current_);
   return true;
 }
 
@@ -177,7 +179,7 @@ void TableSlots::closeTable() {
 }
 
 void TableSlots::closeAllTables() {
-  for (int slot = 1; slot <= kMaxSlot; ++slot) {
+  for (int slot = 1; slot <= highestUsedSlot(); ++slot) {
     if (slots_[slot]) {
       current_ = slot;
       closeTable();
@@ -343,6 +345,7 @@ void TableSlots::copyTableTo(const std::string& fileName) {
   const std::string name = withDefaultExtension(fileName, ".dbf");
   const int targetSlot = lowestEmptySlot();
   slots_[targetSlot] = createTableFile(errors_, files_, name, fields);
+  noteUsed(targetSlot);
   Table* target = slots_[targetSlot].get();
   if (target != nullptr) {
     source->goTop();

@@ -115,6 +115,11 @@ class TableSlots {
   // Runs `action` with `slot` current, then makes the previous slot current.
   void runInSlot(int slot, const std::function<void()>& action);
   int slotOfName(std::string_view name) const;
+  // Slots above this one have never held a table, so walks over the open
+  // tables stop here instead of visiting all 65,534 slots.
+  int highestUsedSlot() const { return highestUsed_; }
+  void noteUsed(int slot) { highestUsed_ = slot > highestUsed_ ? slot : highestUsed_; }
+  int highestUsed_ = 0;
 
   ErrorChannel& errors_;
   FileSystem& files_;
