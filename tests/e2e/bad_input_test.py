@@ -1,0 +1,328 @@
+"""Runs of the program on damaged, unusual or hostile input with piped
+answers. Each case checks the dialog the user sees (its line form on
+standard output), the report on standard error, the exit status, and that
+every file that was there before the run is byte for byte unchanged."""
+import os
+import random
+import select
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from typing import Callable, NamedTuple, Optional
+
+BINARY = os.environ.get("ZEPHRANOL_BINARY", "/work/main/build/zephranol")
+SOURCE = os.environ.get("ZEPHRANOL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+
+# Pause key, 8 matrices of 4 rows and 5 columns, diffusion, pause key.
+SAMPLE_KEYS = b" 8\n4\n5\nd\n "
+TINY_KEYS = b" 2\n2\n2\nd\n "
+COUNT_LENGTH = 6
+CHOICES_ALL = b" (Quit, Retry, Default) "
+RUN_TIMEOUT = 120
+
+
+def make_sample(folder):
+    subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make_sample.py"), folder],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def write_table(path, fields, rows):
+    """A dBASE III table: fields (name, type, length); rows of values."""
+    header_length = 32 + 32 * len(fields) + 1
+    record_length = 1 + sum(f[2] for f in fields)
+    out = bytearray(struct.pack("<BBBBIHH20x", 0x03, 124, 1, 1, len(rows), header_length,
+                                record_length))
+    for name, kind, length in fields:
+        out += struct.pack("<11sc4xBB14x", name.encode(), kind.encode(), length, 0)
+    out += b"\r"
+    for row in rows:
+        out += b" "
+        for value, (_, kind, length) in zip(row, fields):
+            text = str(value).encode()
+            out += text.rjust(length) if kind == "N" else text.ljust(length)
+    out += b"\x1a"
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def counts_table(path, rows, kinds="NNNNN"):
+    fields = [("COUNT%d" % (i + 1), kind, COUNT_LENGTH) for i, kind in enumerate(kinds)]
+    write_table(path, fields, rows)
+
+
+def write_bytes(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def network(arcs, extra=b""):
+    nodes = sorted({n for arc in arcs for n in arc})
+    lines = [b"*Vertices %d" % len(nodes)] + [b'%d "NODE %d"' % (n, n) for n in nodes]
+    lines += [b"*Arcs"] + [b"%d %d" % arc for arc in arcs]
+    return b"".join(line + b"\r\n" for line in lines) + extra
+
+
+def tiny_set(folder, first=((40, 5), (50, 5))):
+    """Two 2 x 2 matrices and the arc 2 -> 1, in place of the sample."""
+    for name in os.listdir(folder):
+        os.remove(os.path.join(folder, name))
+    counts_table(os.path.join(folder, "Matr1.dbf"), first, "NN")
+    counts_table(os.path.join(folder, "Matr2.dbf"), ((25, 25), (30, 20)), "NN")
+    write_bytes(os.path.join(folder, "histcite.net"), network([(2, 1)]))
+
+
+def replace_network(content):
+    return lambda d: write_bytes(os.path.join(d, "histcite.net"), content)
+
+
+def remove(name):
+    return lambda d: os.remove(os.path.join(d, name))
+
+
+def cut(name, size):
+    def prepare(d):
+        path = os.path.join(d, name)
+        write_bytes(path, read_bytes(path)[:size])
+    return prepare
+
+
+SAMPLE_HEADER = 32 + 32 * 5 + 1
+SAMPLE_RECORD = 1 + 5 * COUNT_LENGTH
+SAMPLE_LINES = network([(2, 1), (3, 1), (3, 2), (4, 1), (4, 3), (5, 2), (5, 4), (6, 3), (6, 5),
+                        (7, 1), (7, 4), (7, 6), (8, 2), (8, 5), (8, 7)])
+
+
+def junk(size, seed):
+    rng = random.Random(seed)
+    return bytes(rng.randrange(256) for _ in range(size))
+
+
+def hist2_absent(test, d):
+    test.assertFalse(os.path.exists(os.path.join(d, "hist2.txt")))
+
+
+def hist2_empty(test, d):
+    test.assertEqual(read_bytes(os.path.join(d, "hist2.txt")), b"\x1a")
+
+
+def asterisks_in_iij(test, d):
+    test.assertIn(b"*" * 19, read_bytes(os.path.join(d, "iij.dbf")))
+
+
+def long_line_cut(test, d):
+    hist2 = read_bytes(os.path.join(d, "hist2.txt"))
+    test.assertIn(b'\r\n1 "' + b"x" * 251 + b"\r\n2 ", hist2)
+
+
+def nul_bytes_kept(test, d):
+    test.assertIn(b'\r\n1 "NUL\0HERE\0"', read_bytes(os.path.join(d, "hist2.txt")))
+
+
+def long_answer_echoed(test, d):
+    out = read_bytes(os.path.join(d, "stdout"))
+    test.assertIn(b"?              " + LONG_ANSWER + b"\r\n number of rows ?", out)
+
+
+# 255 characters that evaluate to 8; the 256th key is dropped by the editor.
+LONG_ANSWER = b"8" + b"+0" * 127
+assert len(LONG_ANSWER) == 255
+
+
+class Case(NamedTuple):
+    name: str
+    prepare: Optional[Callable[[str], None]]
+    keys: bytes
+    status: int
+    shown: tuple = ()            # texts the user sees on standard output
+    report: Optional[bytes] = b""  # start of standard error; "" means nothing at all
+    check: Optional[Callable] = None
+
+
+CASES = [
+    Case("missing matrix, Quit", remove("Matr3.dbf"), SAMPLE_KEYS + b"q", 1,
+         (b"Error DBFNTX/1001  Open error: Matr3.dbf\r\n(DOS Error 2)" + CHOICES_ALL + b"q",),
+         b"\r\nError DBFNTX/1001  Open error: Matr3.dbf (DOS Error 2)\r\nCalled from "),
+    Case("missing matrix, Default", remove("Matr3.dbf"), SAMPLE_KEYS + b"dq", 1,
+         (b"(DOS Error 2)" + CHOICES_ALL + b"dError DBCMD/2001  Workarea not in use: GOTOP (Quit) q",),
+         b"\r\nError DBCMD/2001  Workarea not in use: GOTOP\r\nCalled from "),
+    Case("matrix that is not a table file",
+         lambda d: write_bytes(os.path.join(d, "Matr3.dbf"), b"name,count\r\n" * 20),
+         SAMPLE_KEYS + b"q", 1,
+         (b"Error DBFNTX/1012  Corruption detected: Matr3.dbf" + CHOICES_ALL + b"q",),
+         b"\r\nError DBFNTX/1012  Corruption detected: Matr3.dbf\r\n"),
+    Case("binary junk as a matrix",
+         lambda d: write_bytes(os.path.join(d, "Matr3.dbf"), junk(4096, 3)),
+         SAMPLE_KEYS + b"q", 1, (b"Error DBFNTX/1012  Corruption detected: Matr3.dbf",),
+         b"\r\nError DBFNTX/1012  Corruption detected: Matr3.dbf\r\n"),
+    Case("matrix cut inside its header", cut("Matr3.dbf", 20), SAMPLE_KEYS + b"q", 1,
+         (b"Error DBFNTX/1010  Read error: Matr3.dbf" + CHOICES_ALL + b"q",),
+         b"\r\nError DBFNTX/1010  Read error: Matr3.dbf\r\n"),
+    Case("matrix cut inside its field descriptors", cut("Matr3.dbf", 150), SAMPLE_KEYS + b"q", 1,
+         (b"Error DBFNTX/1012  Corruption detected: Matr3.dbf" + CHOICES_ALL + b"q",),
+         b"\r\nError DBFNTX/1012  Corruption detected: Matr3.dbf\r\n"),
+    # The record count comes from the file size: the rows cut off read as
+    # blank, that is as zeros, with the data width error of zero cells.
+    Case("matrix cut inside its records", cut("Matr3.dbf", SAMPLE_HEADER + 2 * SAMPLE_RECORD + 9),
+         SAMPLE_KEYS + b"d" * 32, 0, (b"Error DBFNTX/1021  Data width error: MATR",)),
+    Case("character field among the used columns",
+         lambda d: counts_table(os.path.join(d, "Matr3.dbf"), [(1, "ab", 3, 4, 5)] * 4, "NCNNN"),
+         SAMPLE_KEYS + b"q", 1, (b"Error BASE/1081  Argument error: + (Quit) q",),
+         b"\r\nError BASE/1081  Argument error: +\r\nCalled from "),
+    Case("too few fields",
+         lambda d: counts_table(os.path.join(d, "Matr1.dbf"), [(1, 2, 3)] * 4, "NNN"),
+         SAMPLE_KEYS + b"q", 1, (b"Error BASE/1449  Syntax error: & (Quit) q",),
+         b"\r\nError BASE/1449  Syntax error: &\r\nCalled from "),
+    Case("zeros in a matrix, Default", lambda d: tiny_set(d, ((40, 0), (50, 5))),
+         TINY_KEYS + b"dddd", 0,
+         (b"Error DBFNTX/1021  Data width error: MATR", b" (Quit, Default) d"),
+         b"", asterisks_in_iij),
+    Case("missing histcite.net, Default", remove("histcite.net"), SAMPLE_KEYS + b"dd", 0,
+         (b"Error SDF/1001  Open error: histcite.net\r\n(DOS Error 2)" + CHOICES_ALL + b"d",),
+         b"", hist2_empty),
+    Case("blank line after the arcs", replace_network(SAMPLE_LINES + b"\r\n"),
+         SAMPLE_KEYS + b"q", 1, (b"Error BASE/1449  Syntax error: & (Quit) q",),
+         b"\r\nError BASE/1449  Syntax error: &\r\n", hist2_absent),
+    Case("edges section after the arcs", replace_network(SAMPLE_LINES + b"*Edges\r\n1 2\r\n"),
+         SAMPLE_KEYS + b"q", 1, (b"Error BASE/1449  Syntax error: & (Quit) q",),
+         b"\r\nError BASE/1449  Syntax error: &\r\n", hist2_absent),
+    Case("10 MB line", replace_network(SAMPLE_LINES.replace(
+        b'1 "NODE 1"', b'1 "' + b"x" * (10 << 20) + b'"')), SAMPLE_KEYS, 0, (), b"",
+         long_line_cut),
+    Case("binary junk as the network", replace_network(junk(100000, 5)), SAMPLE_KEYS, 0),
+    Case("NUL bytes in the network", replace_network(SAMPLE_LINES.replace(
+        b'1 "NODE 1"', b'1 "NUL\0HERE\0"')), SAMPLE_KEYS, 0, (), b"", nul_bytes_kept),
+    Case("answer that is not an expression", None, b" 8+\n", 1,
+         (b"8+Error BASE/1449  Syntax error: & (Quit) ",),
+         b"\r\nError BASE/1449  Syntax error: &\r\nCalled from ZEPHRANOL("),
+    Case("answer naming nothing", None, b" 8\nNOSUCH\nrq", 1,
+         (b"NOSUCHError BASE/1003  Variable does not exist: NOSUCH (Quit, Retry) r"
+          b"Error BASE/1003  Variable does not exist: NOSUCH (Quit, Retry) q",),
+         b"\r\nError BASE/1003  Variable does not exist: NOSUCH\r\nCalled from "),
+    # A zero divisor gives 0 without a word: no rows are summed, and the run
+    # ends normally.
+    Case("answer 1/0", None, b" 8\n1/0\n5\nd\n ", 0),
+    Case("blank answer", None, b" 8\n\n5\nd\n rq", 1,
+         (b"Error BASE/1003  Variable does not exist: VROW (Quit, Retry) r"
+          b"Error BASE/1003  Variable does not exist: VROW (Quit, Retry) q",),
+         b"\r\nError BASE/1003  Variable does not exist: VROW\r\n"),
+    Case("answer of 255 characters and one more", None,
+         b" " + LONG_ANSWER + b"+\n4\n5\nd\n ", 0, (), b"", long_answer_echoed),
+]
+
+
+class BadInput(unittest.TestCase):
+    def run_case(self, case):
+        with tempfile.TemporaryDirectory() as work:
+            make_sample(work)
+            if case.prepare:
+                case.prepare(work)
+            before = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)}
+            p = subprocess.run([BINARY], input=case.keys, cwd=work, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+            for text in case.shown:
+                self.assertIn(text, p.stdout, p.stdout[-400:])
+            if case.report == b"":
+                self.assertEqual(p.stderr, b"")
+            else:
+                self.assertTrue(p.stderr.startswith(case.report), p.stderr)
+            self.assertEqual(p.returncode, case.status)
+            for name, data in before.items():
+                self.assertEqual(read_bytes(os.path.join(work, name)), data, name)
+            if case.check:
+                write_bytes(os.path.join(work, "stdout"), p.stdout)
+                case.check(self, work)
+
+    def test_cases(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                self.run_case(case)
+
+    def test_missing_matrix_retried_after_it_appears(self):
+        with tempfile.TemporaryDirectory() as work:
+            make_sample(work)
+            path = os.path.join(work, "Matr3.dbf")
+            kept = read_bytes(path)
+            os.remove(path)
+            with Program(work) as program:
+                program.send(SAMPLE_KEYS)
+                program.wait_for(b"Open error: Matr3.dbf\r\n(DOS Error 2)" + CHOICES_ALL)
+                write_bytes(path, kept)
+                program.send(b"r")
+                status, out, err = program.finish()
+            self.assertEqual(out.count(b"Open error"), 1)
+            self.assertEqual((status, err), (0, b""))
+            self.assertEqual(read_bytes(path), kept)
+
+    def test_matrix_held_by_a_second_instance_gives_up_without_a_dialog(self):
+        # The first instance stops at a dialog while it holds Matr1.dbf and
+        # Matr3.dbf open; the second finds them in use.
+        with tempfile.TemporaryDirectory() as work:
+            make_sample(work)
+            counts_table(os.path.join(work, "Matr3.dbf"), [(1, "ab", 3, 4, 5)] * 4, "NCNNN")
+            before = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)}
+            with Program(work) as first:
+                first.send(SAMPLE_KEYS)
+                first.wait_for(b"Argument error: + (Quit) ")
+                second = subprocess.run([BINARY], input=SAMPLE_KEYS + b"q", cwd=work,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        timeout=RUN_TIMEOUT)
+                first.send(b"q")
+                first.finish()
+            self.assertNotIn(b"Open error", second.stdout)
+            self.assertNotIn(b"DOS Error 32", second.stdout)
+            self.assertIn(b"Error BASE/1449  Syntax error: & (Quit) q", second.stdout)
+            self.assertEqual(second.returncode, 1)
+            for name, data in before.items():
+                self.assertEqual(read_bytes(os.path.join(work, name)), data, name)
+
+
+class Program:
+    """A running instance fed key by key, whose output is watched."""
+
+    def __init__(self, folder):
+        self.process = subprocess.Popen([BINARY], cwd=folder, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.out = b""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            if not stream.closed:
+                stream.close()
+
+    def send(self, keys):
+        self.process.stdin.write(keys)
+        self.process.stdin.flush()
+
+    def wait_for(self, text, timeout=RUN_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        fd = self.process.stdout.fileno()
+        while text not in self.out:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                raise AssertionError("not shown: %r; last output %r" % (text, self.out[-300:]))
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                raise AssertionError("ended before showing %r: %r" % (text, self.out[-300:]))
+            self.out += chunk
+
+    def finish(self):
+        rest, err = self.process.communicate(timeout=RUN_TIMEOUT)
+        return self.process.returncode, self.out + rest, err
+
+
+if __name__ == "__main__":
+    unittest.main()
