@@ -1,0 +1,128 @@
+// Fuzz target: the text line import. Any bytes, taken as a text file and
+// appended to a table of one C 254 field, must give exactly the records a
+// plain model of the line splitting gives (CR LF ends a line, a last 0x1A of
+// the file is not data, a trailing line end adds no record, lines are cut or
+// padded to 254 bytes), raise no error, and leave the text file unchanged.
+// The files live in memory, so that the fuzzer spends its time on the import.
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/error_channel.h"
+#include "run/file_system.h"
+#include "tables/table_slots.h"
+
+namespace {
+
+using namespace zephranol;
+
+constexpr std::size_t kLineLength = 254;
+constexpr char kEndMark = 0x1A;
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::vector<std::string> modelLines(std::string_view bytes) {
+  if (!bytes.empty() && bytes.back() == kEndMark) bytes.remove_suffix(1);
+  std::vector<std::string> lines;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find(kLineEnd);
+    std::string_view text = bytes.substr(0, end);
+    std::string line(text.substr(0, kLineLength));
+    line.resize(kLineLength, ' ');
+    lines.push_back(std::move(line));
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + kLineEnd.size());
+  }
+  return lines;
+}
+
+// Files held in memory by name, so that a run costs no disk traffic; a
+// file opened for creation starts empty.
+class MemoryFile final : public FileHandle {
+ public:
+  explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
+  IoStatus readAt(std::uint64_t offset, void* data, std::size_t size) override {
+    if (offset >= bytes_.size()) return {};
+    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
+    std::memcpy(data, bytes_.data() + offset, n);
+    return {0, n};
+  }
+  IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
+    if (bytes_.size() < offset + size) bytes_.resize(offset + size);
+    std::memcpy(bytes_.data() + offset, data, size);
+    return {0, size};
+  }
+  IoStatus append(const void* data, std::size_t size) override {
+    return writeAt(bytes_.size(), data, size);
+  }
+  IoStatus fileSize(std::uint64_t& size) override {
+    size = bytes_.size();
+    return {};
+  }
+  IoStatus truncate(std::uint64_t size) override {
+    bytes_.resize(size);
+    return {};
+  }
+  IoStatus sync() override { return {}; }
+  IoStatus close() override { return {}; }
+
+ private:
+  std::string& bytes_;
+};
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
+    err = 0;
+    auto it = files.find(name);
+    if (mode == OpenMode::CreateExclusive) {
+      it = files.insert_or_assign(name, std::string()).first;
+    } else if (it == files.end()) {
+      err = ENOENT;
+      return nullptr;
+    }
+    return std::make_unique<MemoryFile>(it->second);
+  }
+  int remove(const std::string& name) override { return files.erase(name) ? 0 : ENOENT; }
+  bool exists(const std::string& name) override { return files.count(name) != 0; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  MemoryFileSystem files;
+  files.files["input.net"] = input;
+  ErrorChannel errors;
+  // No bytes of a readable file are an error for the import.
+  errors.installHandler([](RunError&) -> Value { std::abort(); });
+
+  std::vector<std::string> loaded;
+  {
+    TableSlots slots(errors, files);
+    FieldDesc line;
+    line.name = "LINE";
+    line.type = 'C';
+    line.length = kLineLength;
+    if (!slots.createTable("line", {line}, true)) std::abort();
+    if (!slots.appendTextLines("input.net")) std::abort();
+    slots.forEachRecord([&] {
+      const Value v = slots.getField(1);
+      const std::string* text = std::get_if<std::string>(&v);
+      if (text == nullptr) std::abort();
+      loaded.push_back(*text);
+    });
+    slots.closeAllTables();
+  }
+  if (loaded != modelLines(input)) std::abort();
+  if (files.files["input.net"] != input) std::abort();
+  return 0;
+}
