@@ -47,7 +47,9 @@ void Transcript::openFile(std::string_view name) {
     file_.reset();
     fileName_.clear();
   }
-  if (name.empty()) return;
+  // Once the run is ending, only closing is left to do: no new report is
+  // started over the last run's file.
+  if (name.empty() || errors_.endRequested()) return;
   TraceScope scope(errors_.trace(), "OPENTRANSCRIPT");
   const std::string resolved = transcriptFileName(name);
   for (;;) {

@@ -362,6 +362,8 @@ void TableSlots::copyTableTo(const std::string& fileName) {
 }
 
 int TableSlots::eraseFile(const std::string& fileName) {
+  // Once the run is ending, the files of the last run stay as they are.
+  if (errors_.endRequested()) return -1;
   return files_.remove(fileName) == 0 ? 0 : -1;
 }
 

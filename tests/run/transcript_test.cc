@@ -33,6 +33,18 @@ TEST(Transcript, SwitchOffWritesNothingAndSecondOpenClosesTheFirst) {
   EXPECT_EQ(run.read("two.txt"), "y\x1a");
 }
 
+TEST(Transcript, OnceTheRunIsEndingOpeningOnlyClosesTheOpenFile) {
+  VirtualRun run;
+  run.ctx.transcript.setEnabled(true);
+  run.ctx.transcript.openFile(run.path("arcvals1.txt"));
+  run.ctx.console.printLine("x");
+  run.ctx.errors.requestEnd(0);
+  run.ctx.transcript.openFile(run.path("arcvals2.txt"));
+  EXPECT_EQ(run.read("arcvals1.txt"), "\r\nx\x1a");
+  EXPECT_FALSE(std::filesystem::exists(run.path("arcvals2.txt")));
+  EXPECT_FALSE(run.ctx.transcript.hasFile());
+}
+
 TEST(Transcript, NamesWithoutExtensionGetTxt) {
   EXPECT_EQ(transcriptFileName("arcvals1"), "arcvals1.txt");
   EXPECT_EQ(transcriptFileName("hist2.txt"), "hist2.txt");

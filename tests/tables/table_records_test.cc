@@ -87,5 +87,12 @@ TEST_F(TableRecords, EraseIgnoresMissingFiles) {
   EXPECT_TRUE(handler.raised.empty());
 }
 
+TEST_F(TableRecords, EraseDoesNothingOnceTheRunIsEnding) {
+  writeBytes(path("arcvals2.txt"), "last run");
+  errors.requestEnd(0);
+  slots.eraseFile(path("arcvals2.txt"));
+  EXPECT_TRUE(std::filesystem::exists(path("arcvals2.txt")));
+}
+
 }  // namespace
 }  // namespace zephranol
