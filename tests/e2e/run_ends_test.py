@@ -1,0 +1,243 @@
+"""Every way a run ends, with piped answers: the report on standard error,
+the exit status, every table left closed (its header counting the records
+the file holds, the end-of-file mark after the last one) and every report
+file ending in its end mark. Also how soon a cancel takes effect while a
+long phase runs."""
+import os
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+BINARY = os.path.abspath(os.environ.get("ZEPHRANOL_BINARY", "build/zephranol"))
+SOURCE = os.environ.get("ZEPHRANOL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+
+SAMPLE_KEYS = b" 8\n4\n5\nd\n "
+NOTICE_PAUSE = b"The computation may take a while.\r\n\r\nPress any key to continue..."
+ALT_C = b"\x1bc"
+CTRL_C = b"\x03"
+CANCEL_BOUND_SECONDS = 2.0
+# Long enough that the divergence phase is still running well after the
+# cancel is sent: 300 one-row matrices of 1000 columns.
+LONG_MATRICES = 300
+LONG_COLUMNS = 1000
+LONG_KEYS = b" %d\n1\n%d\nd\n" % (LONG_MATRICES, LONG_COLUMNS)
+END_MARK = b"\x1a"
+REPORTS = ("hist2.txt", "arcvals1.txt", "arcvals2.txt")
+
+
+def write_matrix(path, rows, field_length=6):
+    """A numeric table of the given rows, as other programs write it."""
+    columns = len(rows[0])
+    out = struct.pack("<BBBBIHH20x", 0x03, 124, 1, 1, len(rows), 34 + 32 * columns,
+                      1 + field_length * columns)
+    for c in range(columns):
+        out += struct.pack("<11sc4xBB14x", b"C%d" % (c + 1), b"N", field_length, 0)
+    out += b"\r\0"
+    for row in rows:
+        out += b" " + b"".join(str(v).rjust(field_length).encode() for v in row)
+    with open(path, "wb") as f:
+        f.write(out + END_MARK)
+
+
+def make_long_input(folder):
+    for m in range(1, LONG_MATRICES + 1):
+        write_matrix(os.path.join(folder, "Matr%d.dbf" % m),
+                     [[1 + (m * 7 + c * 13) % 50 for c in range(LONG_COLUMNS)]])
+
+
+def make_sample(folder):
+    subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make_sample.py"), folder],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def assert_left_closed(test, folder):
+    """Tables the run wrote carry the record count their size gives and end
+    with the end-of-file mark; report files end with their end mark."""
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        with open(path, "rb") as f:
+            data = f.read()
+        if name.endswith(".dbf") and not name.startswith("Matr"):
+            count, header, record = struct.unpack_from("<IHH", data, 4)
+            test.assertEqual(len(data), header + record * count + 1, name)
+            test.assertEqual(data[-1:], END_MARK, name)
+        if name in REPORTS:
+            test.assertEqual(data[-1:], END_MARK, name)
+
+
+def record_count(folder, name):
+    with open(os.path.join(folder, name), "rb") as f:
+        return struct.unpack_from("<I", f.read(8), 4)[0]
+
+
+class Drain:
+    """Reads a stream in the background so the program never blocks on it;
+    stop() lets it fill up instead."""
+
+    def __init__(self, stream):
+        self.stream = stream
+        self.data = bytearray()
+        self.reading = threading.Event()
+        self.reading.set()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while True:
+            self.reading.wait()
+            chunk = self.stream.read1(4096)
+            if not chunk:
+                return
+            self.data += chunk
+
+    def wait_for(self, text, seconds=60):
+        deadline = time.monotonic() + seconds
+        while text not in self.data:
+            if time.monotonic() > deadline:
+                raise AssertionError("never saw %r" % text)
+            time.sleep(0.01)
+
+
+class RunEnds(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.dir = self.work.name
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def run_program(self, keys):
+        p = subprocess.run([BINARY], input=keys, cwd=self.dir, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=120)
+        return p.returncode, p.stderr
+
+    def test_ends_with_piped_answers(self):
+        zero_row = b" 8\n4\n5\nd\n "
+        cases = [
+            # (name, keys, input changed, report start, status)
+            ("normal end", SAMPLE_KEYS, None, b"", 0),
+            ("Alt+C at the pause", ALT_C, None, b"\r\nCancelled at: ZEPHRANOL (3)\r\n", 0),
+            ("Alt+C at a prompt", b" 8\n4" + ALT_C, None,
+             b"\r\nCancelled at: ZEPHRANOL (7)\r\n", 0),
+            ("Ctrl+C at a prompt", b" 8\n" + CTRL_C, None,
+             b"\r\nCancelled at: ZEPHRANOL (7)\r\n", 0),
+            ("end of input at the pause", b"", None, b"\r\nCancelled at: ZEPHRANOL (3)\r\n", 1),
+            ("end of input at a prompt", b" 8\n4", None,
+             b"\r\nCancelled at: ZEPHRANOL (7)\r\n", 1),
+            ("Quit in the dialog", zero_row + b"q", "zero",
+             b"\r\nError DBFNTX/1021  Data width error: MATR", 1),
+            ("end of input in the dialog", zero_row, "zero",
+             b"\r\nError DBFNTX/1021  Data width error: MATR", 1),
+        ]
+        for name, keys, change, report, status in cases:
+            with self.subTest(name):
+                for f in os.listdir(self.dir):
+                    os.remove(os.path.join(self.dir, f))
+                make_sample(self.dir)
+                if change == "zero":
+                    write_matrix(os.path.join(self.dir, "Matr3.dbf"), [[0] * 5] * 4)
+                got_status, err = self.run_program(keys)
+                self.assertTrue(err.startswith(report), err)
+                if report == b"":
+                    self.assertEqual(err, b"")
+                self.assertEqual(got_status, status)
+                assert_left_closed(self, self.dir)
+                if change == "zero":
+                    # The run ended inside the pair loop of a full table.
+                    self.assertIn(b"Called from ", err)
+                    self.assertEqual(record_count(self.dir, "iij.dbf"), 8)
+
+    def start_program(self):
+        p = subprocess.Popen([BINARY], cwd=self.dir, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+        def stop():
+            p.kill()
+            p.wait()
+            for stream in (p.stdin, p.stdout, p.stderr):
+                try:
+                    stream.close()
+                except OSError:
+                    pass
+        self.addCleanup(stop)
+        return p
+
+    def start_long_run(self):
+        make_long_input(self.dir)
+        p = self.start_program()
+        out = Drain(p.stdout)
+        p.stdin.write(LONG_KEYS)
+        p.stdin.flush()
+        out.wait_for(NOTICE_PAUSE)
+        p.stdin.write(b" ")
+        p.stdin.flush()
+        time.sleep(0.3)
+        self.assertIsNone(p.poll(), "the phase ended before the cancel")
+        return p, out
+
+    def test_cancel_during_a_long_phase(self):
+        cases = [
+            ("Ctrl+C", lambda p: (p.stdin.write(CTRL_C), p.stdin.flush())),
+            ("Alt+C", lambda p: (p.stdin.write(ALT_C), p.stdin.flush())),
+            ("SIGTERM", lambda p: p.send_signal(signal.SIGTERM)),
+            ("SIGHUP", lambda p: p.send_signal(signal.SIGHUP)),
+        ]
+        for name, cancel, in cases:
+            with self.subTest(name):
+                for f in os.listdir(self.dir):
+                    os.remove(os.path.join(self.dir, f))
+                p, _ = self.start_long_run()
+                sent = time.monotonic()
+                cancel(p)
+                status = p.wait(timeout=60)
+                elapsed = time.monotonic() - sent
+                err = p.stderr.read()
+                self.assertLess(elapsed, CANCEL_BOUND_SECONDS)
+                self.assertTrue(err.startswith(b"\r\nCancelled at: "), err)
+                self.assertIn(b"ZEPHRANOL (13)", err)
+                self.assertEqual(status, 0)
+                self.assertEqual(record_count(self.dir, "iij.dbf"), LONG_MATRICES)
+                assert_left_closed(self, self.dir)
+
+    def test_cancel_while_a_report_file_is_open(self):
+        # The program writes every report line to the screen too: with the
+        # screen pipe left full it stalls inside arcvals1.txt, and the break
+        # signal is taken at the first poll once the pipe drains.
+        make_sample(self.dir)
+        nodes = 300
+        for m in range(9, nodes + 1):
+            write_matrix(os.path.join(self.dir, "Matr%d.dbf" % m),
+                         [[1 + (m * c + 3) % 40 for c in range(1, 6)] for _ in range(4)])
+        p = self.start_program()
+        out = Drain(p.stdout)
+        p.stdin.write(b" %d\n4\n5\nd\n" % nodes)
+        p.stdin.flush()
+        out.wait_for(NOTICE_PAUSE)
+        out.reading.clear()
+        p.stdin.write(b" ")
+        p.stdin.flush()
+        report = os.path.join(self.dir, "arcvals1.txt")
+        deadline = time.monotonic() + 60
+        while not os.path.exists(report) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.5)
+        p.send_signal(signal.SIGTERM)
+        out.reading.set()
+        status = p.wait(timeout=60)
+        err = p.stderr.read()
+        self.assertTrue(err.startswith(b"\r\nCancelled at: "), err)
+        self.assertEqual(status, 0)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "arcvals2.txt")))
+        with open(os.path.join(self.dir, "arcvals1.txt"), "rb") as f:
+            report = f.read()
+        self.assertLess(report.count(b"\r\n"), nodes * nodes)
+        assert_left_closed(self, self.dir)
+
+
+if __name__ == "__main__":
+    unittest.main()
