@@ -1,0 +1,198 @@
+"""Failures that a run as root would never meet through file permissions,
+made real: read-only files and folders through read-only bind mounts and a
+full disk through a small tmpfs, each inside a private mount namespace
+(unshare -m), and a write failing at its Nth call through strace. Each run
+either names the file and the failure or ends normally with every table
+complete; a failed run never spoils the next one."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BINARY = os.environ.get("ZEPHRANOL_BINARY", "/work/main/build/zephranol")
+SOURCE = os.environ.get("ZEPHRANOL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+KEYS = b" 8\n4\n5\nd\n "
+RUN_TIMEOUT = 120
+TABLES = ["iij.dbf", "post.dbf", "ante.dbf", "triangle.dbf", "line.dbf", "temp.dbf"]
+TEXTS = ["hist2.txt", "arcvals1.txt", "arcvals2.txt", "citing.ntx"]
+# tmpfs sizes from too small for the outputs to ample, in pages.
+DISK_SIZES_KB = range(40, 108, 8)
+# Calls of pwrite at which the failure is injected, spread over the phases.
+FAILING_WRITES = [1, 6, 9, 14, 21, 25, 30, 38, 47, 50, 56]
+
+
+def make_sample(folder):
+    subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make_sample.py"), folder],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def without_date(data):
+    return data[:1] + b"\0\0\0" + data[4:]
+
+
+def namespaces_usable():
+    try:
+        return subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
+                              stderr=subprocess.DEVNULL).returncode == 0
+    except FileNotFoundError:
+        return False
+
+
+def tool_usable(name):
+    return shutil.which(name) is not None
+
+
+class Mechanisms(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.reference_dir = tempfile.TemporaryDirectory()
+        cls.sample = os.path.join(cls.reference_dir.name, "sample")
+        cls.reference = os.path.join(cls.reference_dir.name, "reference")
+        make_sample(cls.sample)
+        shutil.copytree(cls.sample, cls.reference)
+        p = subprocess.run([BINARY], input=KEYS, cwd=cls.reference, capture_output=True,
+                           timeout=RUN_TIMEOUT)
+        assert p.returncode == 0 and p.stderr == b"", p.stderr
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.reference_dir.cleanup()
+
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.folder = self.work.name
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def in_namespace(self, script, keys):
+        if not namespaces_usable():
+            self.skipTest("unshare -m is refused here: mount namespaces are not available")
+        with open(os.path.join(self.folder, "keys"), "wb") as f:
+            f.write(keys)
+        subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-e", "-c", script],
+                       cwd=self.folder, check=True, timeout=RUN_TIMEOUT * 3,
+                       env=dict(os.environ, Z=BINARY))
+
+    def result(self, name):
+        out = read_bytes(os.path.join(self.folder, name + ".out"))
+        err = read_bytes(os.path.join(self.folder, name + ".err"))
+        status = int(read_bytes(os.path.join(self.folder, name + ".rc")))
+        return status, out, err
+
+    def assert_tables_complete(self, folder, names=TABLES):
+        for name in names:
+            self.assertEqual(without_date(read_bytes(os.path.join(folder, name))),
+                             without_date(read_bytes(os.path.join(self.reference, name))), name)
+
+    def assert_inputs_unchanged(self, folder):
+        for name in os.listdir(self.sample):
+            self.assertEqual(read_bytes(os.path.join(folder, name)),
+                             read_bytes(os.path.join(self.sample, name)), name)
+
+    def assert_named_failure(self, status, out, err, context):
+        # The first dialog is answered with Quit.
+        failures = (b"Error DBFNTX/1011  Write error: ", b"Error DBFNTX/1004  Create error: ")
+        self.assertEqual(status, 1, context)
+        self.assertTrue(any(f in out for f in failures), (context, out[-200:]))
+        self.assertTrue(err.startswith(b"\r\nError DBFNTX/10"), (context, err))
+
+    def test_read_only_hist2_gives_the_network_on_the_screen_only(self):
+        work = os.path.join(self.folder, "work")
+        shutil.copytree(self.sample, work)
+        old = b"an earlier network\r\n"
+        with open(os.path.join(work, "hist2.txt"), "wb") as f:
+            f.write(old)
+        self.in_namespace(
+            'cd work; mount --bind hist2.txt hist2.txt; mount -o remount,bind,ro hist2.txt;'
+            ' rc=0; "$Z" < ../keys > ../run.out 2> ../run.err || rc=$?; echo $rc > ../run.rc',
+            KEYS + b"d")
+        status, out, err = self.result("run")
+        self.assertIn(b"Error TERM/2013  Create error: hist2.txt\r\n(DOS Error 5)"
+                      b" (Quit, Retry, Default) d", out)
+        network = read_bytes(os.path.join(self.reference, "hist2.txt"))[:-1]
+        self.assertIn(network, out)
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(read_bytes(os.path.join(work, "hist2.txt")), old)
+        self.assert_inputs_unchanged(work)
+        self.assert_tables_complete(work)
+
+    def test_read_only_working_folder(self):
+        work = os.path.join(self.folder, "work")
+        shutil.copytree(self.sample, work)
+        self.in_namespace(
+            'mount --bind work work; mount -o remount,bind,ro work; cd work;'
+            ' rc=0; "$Z" < ../keys > ../run.out 2> ../run.err || rc=$?; echo $rc > ../run.rc',
+            KEYS + b"q")
+        status, out, err = self.result("run")
+        self.assertTrue(out.endswith(b"Error DBFNTX/1004  Create error: temp.dbf\r\n(DOS Error 5)"
+                                     b" (Quit, Retry, Default) q"), out[-200:])
+        self.assertTrue(err.startswith(b"\r\nError DBFNTX/1004  Create error: temp.dbf"
+                                       b" (DOS Error 5)\r\n"), err)
+        self.assertEqual(status, 1)
+        self.assertEqual(sorted(os.listdir(work)), sorted(os.listdir(self.sample)))
+        self.assert_inputs_unchanged(work)
+
+    def test_full_disk_names_the_file_and_the_next_run_succeeds(self):
+        for size in DISK_SIZES_KB:
+            with self.subTest(size_kb=size):
+                for name in ("disk", "first", "second"):
+                    shutil.rmtree(os.path.join(self.folder, name), ignore_errors=True)
+                    os.mkdir(os.path.join(self.folder, name))
+                self.in_namespace(
+                    'mount -t tmpfs -o size=%dk tmpfs disk; cp "%s"/* disk/; cd disk;'
+                    ' rc=0; "$Z" < ../keys > ../full.out 2> ../full.err || rc=$?;'
+                    ' echo $rc > ../full.rc; cp -- * ../first/;'
+                    ' mount -o remount,size=4m "$PWD"; printf "%s" > ../keys2;'
+                    ' rc=0; "$Z" < ../keys2 > ../next.out 2> ../next.err || rc=$?;'
+                    ' echo $rc > ../next.rc; cp -- * ../second/'
+                    % (size, self.sample, KEYS.decode().replace("\n", "\\n")),
+                    KEYS + b"q")
+                status, out, err = self.result("full")
+                first = os.path.join(self.folder, "first")
+                if status == 0:
+                    self.assertEqual(err, b"")
+                    self.assert_tables_complete(first)
+                else:
+                    self.assert_named_failure(status, out, err, size)
+                self.assert_inputs_unchanged(first)
+                status, out, err = self.result("next")
+                self.assertEqual((status, err), (0, b""))
+                second = os.path.join(self.folder, "second")
+                self.assert_tables_complete(second, TABLES + TEXTS)
+                self.assert_inputs_unchanged(second)
+
+    def test_write_failing_at_the_nth_call(self):
+        if not tool_usable("strace"):
+            self.skipTest("strace is not installed")
+        for n in FAILING_WRITES:
+            with self.subTest(call=n):
+                work = os.path.join(self.folder, "run%d" % n)
+                shutil.copytree(self.sample, work)
+                p = subprocess.run(
+                    ["strace", "-f", "-o", "/dev/null", "-e", "trace=pwrite64",
+                     "-e", "inject=pwrite64:error=ENOSPC:when=%d" % n, BINARY],
+                    input=KEYS + b"q", cwd=work, capture_output=True, timeout=RUN_TIMEOUT)
+                if p.returncode == 0:
+                    self.assertEqual(p.stderr, b"")
+                    self.assert_tables_complete(work)
+                else:
+                    self.assert_named_failure(p.returncode, p.stdout, p.stderr, n)
+                    self.assertIn(b"\r\n(DOS Error 28) (Quit) q", p.stdout)
+                self.assert_inputs_unchanged(work)
+                # The next run in the same folder replaces every output.
+                p = subprocess.run([BINARY], input=KEYS, cwd=work, capture_output=True,
+                                   timeout=RUN_TIMEOUT)
+                self.assertEqual((p.returncode, p.stderr), (0, b""))
+                self.assert_tables_complete(work, TABLES + TEXTS)
+
+
+if __name__ == "__main__":
+    unittest.main()
