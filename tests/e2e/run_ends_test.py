@@ -4,6 +4,7 @@ the file holds, the end-of-file mark after the last one) and every report
 file ending in its end mark. Also how soon a cancel takes effect while a
 long phase runs."""
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -236,6 +237,105 @@ class RunEnds(unittest.TestCase):
         with open(os.path.join(self.dir, "arcvals1.txt"), "rb") as f:
             report = f.read()
         self.assertLess(report.count(b"\r\n"), nodes * nodes)
+        assert_left_closed(self, self.dir)
+
+
+class TerminalEnds(unittest.TestCase):
+    """The same ends in a real terminal: the report on the screen, the exit
+    status the shell sees, and the terminal settings given back."""
+
+    def setUp(self):
+        from terminal_test import Pane, TMUX
+        if not os.path.exists(TMUX) and not shutil.which("tmux"):
+            self.skipTest("tmux is not installed")
+        self.work = tempfile.TemporaryDirectory()
+        self.dir = self.work.name
+        self.pane = Pane(self.dir)
+
+    def tearDown(self):
+        self.pane.close()
+        self.work.cleanup()
+
+    def screen_has(self, text):
+        return self.pane.wait_for(lambda rows: any(text in r for r in rows))
+
+    def start(self):
+        self.pane.keys("clear; stty -g > before; sh -c 'echo $$ > pid; exec \"$0\"' %s; "
+                       "echo status=$?; stty -g > after" % BINARY, "Enter")
+        # The last run's screen, with its status line, must be gone first.
+        self.pane.wait_for(lambda rows: any("Press any key" in r for r in rows) and
+                           not any("status=" in r for r in rows))
+        with open(os.path.join(self.dir, "pid")) as f:
+            return int(f.read())
+
+    def start_long_phase(self):
+        make_long_input(self.dir)
+        pid = self.start()
+        self.pane.keys(" %d" % LONG_MATRICES, "Enter", "1", "Enter", "%d" % LONG_COLUMNS,
+                       "Enter", "d", "Enter")
+        self.screen_has("The computation may take a while.")
+        self.pane.keys(" ")
+        time.sleep(0.3)
+        return pid
+
+    def cancelled(self, where):
+        rows = self.screen_has("status=")
+        self.assertIn("Cancelled at: ", "\n".join(rows))
+        self.assertIn(where, "\n".join(rows))
+        self.assertTrue(any(r.endswith("status=0") for r in rows), rows)
+        self.pane.wait_for(lambda r: os.path.exists(os.path.join(self.dir, "after")))
+        with open(os.path.join(self.dir, "before")) as b, \
+                open(os.path.join(self.dir, "after")) as a:
+            self.assertEqual(b.read(), a.read())
+
+    def test_cancel_keys_at_a_pause_and_a_prompt(self):
+        cases = [
+            ("Alt+C at the pause", [], "M-c", "ZEPHRANOL (3)"),
+            ("Ctrl+C at a prompt", [" ", "2"], "C-c", "ZEPHRANOL (6)"),
+            ("Alt+C at a prompt", [" ", "2", "Enter"], "M-c", "ZEPHRANOL (7)"),
+        ]
+        for name, keys, cancel, where in cases:
+            with self.subTest(name):
+                for f in ("before", "after", "pid"):
+                    if os.path.exists(os.path.join(self.dir, f)):
+                        os.remove(os.path.join(self.dir, f))
+                self.start()
+                if keys:
+                    self.pane.keys(*keys)
+                    self.screen_has(" number of")
+                self.pane.keys(cancel)
+                self.cancelled(where)
+
+    def test_break_during_a_long_phase(self):
+        cases = [
+            ("Ctrl+C", lambda pid: self.pane.keys("C-c")),
+            ("Alt+C", lambda pid: self.pane.keys("M-c")),
+            ("SIGTERM", lambda pid: os.kill(pid, signal.SIGTERM)),
+        ]
+        for name, cancel in cases:
+            with self.subTest(name):
+                for f in os.listdir(self.dir):
+                    os.remove(os.path.join(self.dir, f))
+                pid = self.start_long_phase()
+                sent = time.monotonic()
+                cancel(pid)
+                self.cancelled("ZEPHRANOL (13)")
+                self.assertLess(time.monotonic() - sent, CANCEL_BOUND_SECONDS)
+                self.assertEqual(record_count(self.dir, "iij.dbf"), LONG_MATRICES)
+                assert_left_closed(self, self.dir)
+
+    def test_closing_the_terminal_during_a_long_phase(self):
+        pid = self.start_long_phase()
+        sent = time.monotonic()
+        self.pane.tmux("kill-pane", "-t", "t")
+        while time.monotonic() - sent < CANCEL_BOUND_SECONDS:
+            try:
+                os.kill(pid, 0)
+            except ProcessLookupError:
+                break
+            time.sleep(0.02)
+        self.assertRaises(ProcessLookupError, os.kill, pid, 0)
+        self.assertEqual(record_count(self.dir, "iij.dbf"), LONG_MATRICES)
         assert_left_closed(self, self.dir)
 
 
