@@ -159,7 +159,29 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<PosixFile>(fd);
   }
 
+  // A file that another opener holds exclusively is not deleted: POSIX would
+  // let the name go while the holder goes on writing to a file nobody can
+  // see, so a second copy of the program would silently wipe the first
+  // one's results.
   int remove(const std::string& name) override {
+    int fd;
+    do {
+      fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      int rc;
+      do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+      } while (rc != 0 && errno == EINTR);
+      const int lockError = rc == 0 ? 0 : errno;
+      if (lockError == EWOULDBLOCK) {
+        ::close(fd);
+        return EWOULDBLOCK;
+      }
+      const int result = ::unlink(name.c_str()) == 0 ? 0 : errno;
+      ::close(fd);
+      return result;
+    }
     return ::unlink(name.c_str()) == 0 ? 0 : errno;
   }
 

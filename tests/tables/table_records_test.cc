@@ -87,6 +87,18 @@ TEST_F(TableRecords, EraseIgnoresMissingFiles) {
   EXPECT_TRUE(handler.raised.empty());
 }
 
+TEST_F(TableRecords, EraseLeavesAFileThatAnotherOpenerHolds) {
+  writeBytes(path("held.dbf"), "x");
+  int err = 0;
+  auto holder = posixFileSystem().open(path("held.dbf"), OpenMode::ExclusiveReadWrite, err);
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(slots.eraseFile(path("held.dbf")), -1);
+  EXPECT_TRUE(std::filesystem::exists(path("held.dbf")));
+  holder->close();
+  EXPECT_EQ(slots.eraseFile(path("held.dbf")), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("held.dbf")));
+}
+
 TEST_F(TableRecords, EraseDoesNothingOnceTheRunIsEnding) {
   writeBytes(path("arcvals2.txt"), "last run");
   errors.requestEnd(0);
