@@ -1,0 +1,87 @@
+"""A whole interactive run on the bundled sample in a real terminal (tmux,
+80 by 40): the answers typed key by key, the report lines passing over the
+screen, the last lines of arcvals2.txt left on it, the shell prompt back and
+the terminal settings as they were."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from terminal_test import BINARY, TMUX, Pane
+
+SOURCE = os.environ.get("ZEPHRANOL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+ANSWERS = [("number of matrices ?", "8"), ("number of rows ?", "4"),
+           ("number of columns ?", "5"), ("(C)odification or (D)iffusion?", "d")]
+
+
+def screen_has(text):
+    return lambda rows: any(text in r for r in rows)
+
+
+class SampleInATerminal(unittest.TestCase):
+    def setUp(self):
+        if not os.path.exists(TMUX):
+            self.skipTest("tmux is not installed")
+        self.work = tempfile.TemporaryDirectory()
+        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make_sample.py"),
+                        self.work.name], check=True, stdout=subprocess.DEVNULL)
+        self.pane = Pane(self.work.name)
+
+    def tearDown(self):
+        self.pane.close()
+        self.work.cleanup()
+
+    def type(self, text):
+        for key in text:
+            self.pane.keys("-l", key)
+            time.sleep(0.02)
+
+    def read_lines(self, name):
+        with open(os.path.join(self.work.name, name), "rb") as f:
+            data = f.read()
+        self.assertEqual(data[:2], b"\r\n")
+        self.assertEqual(data[-1:], b"\x1a")
+        return data[2:-1].decode("latin-1").split("\r\n")
+
+    def test_whole_run_on_the_sample(self):
+        self.pane.keys("clear; stty -g > before; %s; echo status=$?; stty -g > after" % BINARY,
+                       "Enter")
+        self.pane.wait_for(screen_has("Press any key to continue..."))
+        self.type(" ")
+        for prompt, answer in ANSWERS:
+            self.pane.wait_for(screen_has(prompt))
+            self.type(answer)
+            # Each key is echoed directly after the prompt's padding.
+            self.pane.wait_for(lambda rows: any(
+                prompt in r and r.rstrip().endswith(answer) for r in rows))
+            self.pane.keys("Enter")
+        self.pane.wait_for(screen_has("The computation may take a while."))
+        self.type(" ")
+        rows = self.pane.wait_for(screen_has("status="))
+
+        # The screen ends with the reports as they scrolled up: the tail of
+        # arcvals1.txt, the empty row its final line break left, all of
+        # arcvals2.txt, and then, on the row its final line break opened,
+        # the shell's status line and prompt.
+        status = max(i for i, r in enumerate(rows) if r.startswith("status="))
+        self.assertEqual(rows[status], "status=0")
+        self.assertEqual(rows[status + 1].rstrip(), "$")
+        first = self.read_lines("arcvals1.txt")
+        second = self.read_lines("arcvals2.txt")
+        self.assertEqual(first[-1], "")
+        self.assertEqual(second[-1], "")
+        scrolled = first[:-1] + [""] + second[:-1]
+        self.assertGreater(status, len(second))
+        self.assertEqual([r.rstrip() for r in rows[:status]],
+                         [line.rstrip() for line in scrolled[-status:]])
+
+        self.pane.wait_for(lambda r: os.path.exists(os.path.join(self.work.name, "after")))
+        with open(os.path.join(self.work.name, "before")) as b, \
+                open(os.path.join(self.work.name, "after")) as a:
+            self.assertEqual(b.read(), a.read())
+
+
+if __name__ == "__main__":
+    unittest.main()
