@@ -2,6 +2,11 @@
 // it stores, and where it stops.
 #include "run/run_sequence.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "console_fixture.h"
@@ -9,6 +14,26 @@
 
 namespace zephranol {
 namespace {
+
+// Runs a test in a scratch working directory, since the phases the run
+// sequence reaches write their tables into the working directory.
+class InScratchDirectory {
+ public:
+  InScratchDirectory() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "run-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(path_);
+  }
+  ~InScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::string path_;
+};
 
 TEST(RunSequence, BannerTextLengths) {
   const std::pair<int, std::size_t> described[] = {{4, 70}, {6, 74}, {7, 69}, {8, 34},
@@ -21,6 +46,7 @@ TEST(RunSequence, BannerTextLengths) {
 }
 
 TEST(RunSequence, BannerStartsBelowTheStartingCursor) {
+  InScratchDirectory scratch;
   VirtualRun run(40, 80, false, 3, 5);
   std::string firstText;
   run.backend.onPresent = [&](const ScreenGrid& g) {
@@ -33,6 +59,7 @@ TEST(RunSequence, BannerStartsBelowTheStartingCursor) {
 }
 
 TEST(RunSequence, AnswersAndTheDirectionLoop) {
+  InScratchDirectory scratch;
   VirtualRun run;
   run.backend.type(" 2*3\rVMATRIX\rN1\r\rC \r C\rx\rcd\r ");
   ZEPHRANOL(run.ctx);
@@ -54,6 +81,7 @@ TEST(RunSequence, AnswersAndTheDirectionLoop) {
 }
 
 TEST(RunSequence, VariablesAfterTheQuestions) {
+  InScratchDirectory scratch;
   VirtualRun run;
   std::optional<Value> matrices, rows, cols, code;
   // Look at the variables at the second pause, before the phases run.
@@ -79,6 +107,7 @@ TEST(RunSequence, VariablesAfterTheQuestions) {
 }
 
 TEST(RunSequence, FirstPromptOnRowOneAfterTheClear) {
+  InScratchDirectory scratch;
   VirtualRun run;
   run.backend.type(" ");
   ZEPHRANOL(run.ctx);
