@@ -71,6 +71,15 @@ def assert_left_closed(test, folder):
             test.assertEqual(data[-1:], END_MARK, name)
 
 
+def has_ended(pid):
+    """The process is gone, or has ended and waits for its parent to see it."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
 def record_count(folder, name):
     with open(os.path.join(folder, name), "rb") as f:
         return struct.unpack_from("<I", f.read(8), 4)[0]
@@ -328,13 +337,9 @@ class TerminalEnds(unittest.TestCase):
         pid = self.start_long_phase()
         sent = time.monotonic()
         self.pane.tmux("kill-pane", "-t", "t")
-        while time.monotonic() - sent < CANCEL_BOUND_SECONDS:
-            try:
-                os.kill(pid, 0)
-            except ProcessLookupError:
-                break
+        while time.monotonic() - sent < CANCEL_BOUND_SECONDS and not has_ended(pid):
             time.sleep(0.02)
-        self.assertRaises(ProcessLookupError, os.kill, pid, 0)
+        self.assertTrue(has_ended(pid))
         self.assertEqual(record_count(self.dir, "iij.dbf"), LONG_MATRICES)
         assert_left_closed(self, self.dir)
 
