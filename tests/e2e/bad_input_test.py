@@ -2,6 +2,7 @@
 answers. Each case checks the dialog the user sees (its line form on
 standard output), the report on standard error, the exit status, and that
 every file that was there before the run is byte for byte unchanged."""
+import fcntl
 import os
 import random
 import select
@@ -261,26 +262,46 @@ class BadInput(unittest.TestCase):
             self.assertEqual((status, err), (0, b""))
             self.assertEqual(read_bytes(path), kept)
 
-    def test_matrix_held_by_a_second_instance_gives_up_without_a_dialog(self):
-        # The first instance stops at a dialog while it holds Matr1.dbf and
-        # Matr3.dbf open; the second finds them in use.
+    def test_matrix_held_by_another_program_gives_up_without_a_dialog(self):
+        # Another program holds Matr1.dbf exclusively: opening it gives up
+        # silently, and the first read from the missing table is the syntax
+        # error of an empty field name.
+        with tempfile.TemporaryDirectory() as work:
+            make_sample(work)
+            before = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)}
+            with open(os.path.join(work, "Matr1.dbf"), "rb") as held:
+                fcntl.flock(held, fcntl.LOCK_EX)
+                run = subprocess.run([BINARY], input=SAMPLE_KEYS + b"q", cwd=work,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     timeout=RUN_TIMEOUT)
+            self.assertNotIn(b"Open error", run.stdout)
+            self.assertNotIn(b"DOS Error 32", run.stdout)
+            self.assertIn(b"Error BASE/1449  Syntax error: & (Quit) q", run.stdout)
+            self.assertEqual(run.returncode, 1)
+            for name, data in before.items():
+                self.assertEqual(read_bytes(os.path.join(work, name)), data, name)
+
+    def test_second_instance_cannot_replace_tables_the_first_holds(self):
+        # The first instance stops at a dialog while it holds iij.dbf and two
+        # matrices open; the second may neither delete nor re-create iij.dbf.
         with tempfile.TemporaryDirectory() as work:
             make_sample(work)
             counts_table(os.path.join(work, "Matr3.dbf"), [(1, "ab", 3, 4, 5)] * 4, "NCNNN")
-            before = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)}
+            inputs = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)}
             with Program(work) as first:
                 first.send(SAMPLE_KEYS)
                 first.wait_for(b"Argument error: + (Quit) ")
+                iij = read_bytes(os.path.join(work, "iij.dbf"))
                 second = subprocess.run([BINARY], input=SAMPLE_KEYS + b"q", cwd=work,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         timeout=RUN_TIMEOUT)
+                self.assertEqual(read_bytes(os.path.join(work, "iij.dbf")), iij)
                 first.send(b"q")
                 first.finish()
-            self.assertNotIn(b"Open error", second.stdout)
-            self.assertNotIn(b"DOS Error 32", second.stdout)
-            self.assertIn(b"Error BASE/1449  Syntax error: & (Quit) q", second.stdout)
+            self.assertIn(b"Error DBFNTX/1004  Create error: iij.dbf\r\n(DOS Error 32)"
+                          + CHOICES_ALL + b"q", second.stdout)
             self.assertEqual(second.returncode, 1)
-            for name, data in before.items():
+            for name, data in inputs.items():
                 self.assertEqual(read_bytes(os.path.join(work, name)), data, name)
 
 
