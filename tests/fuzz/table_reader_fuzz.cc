@@ -11,6 +11,7 @@
 #include <string>
 
 #include "run/error_channel.h"
+#include "memory_file.h"
 #include "run/file_system.h"
 #include "tables/table_slots.h"
 
@@ -18,38 +19,7 @@ namespace {
 
 using namespace zephranol;
 
-// One file held in memory, opened under any name.
-class MemoryFile final : public FileHandle {
- public:
-  explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
-  IoStatus readAt(std::uint64_t offset, void* data, std::size_t size) override {
-    if (offset >= bytes_.size()) return {};
-    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
-    std::memcpy(data, bytes_.data() + offset, n);
-    return {0, n};
-  }
-  IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
-    if (bytes_.size() < offset + size) bytes_.resize(offset + size);
-    std::memcpy(bytes_.data() + offset, data, size);
-    return {0, size};
-  }
-  IoStatus append(const void* data, std::size_t size) override {
-    return writeAt(bytes_.size(), data, size);
-  }
-  IoStatus fileSize(std::uint64_t& size) override {
-    size = bytes_.size();
-    return {};
-  }
-  IoStatus truncate(std::uint64_t size) override {
-    bytes_.resize(size);
-    return {};
-  }
-  IoStatus sync() override { return {}; }
-  IoStatus close() override { return {}; }
-
- private:
-  std::string& bytes_;
-};
+using fuzzing::MemoryFile;
 
 class MemoryFileSystem final : public FileSystem {
  public:

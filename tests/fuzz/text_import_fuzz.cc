@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "run/error_channel.h"
+#include "memory_file.h"
 #include "run/file_system.h"
 #include "tables/table_slots.h"
 
@@ -43,39 +44,7 @@ std::vector<std::string> modelLines(std::string_view bytes) {
   return lines;
 }
 
-// Files held in memory by name, so that a run costs no disk traffic; a
-// file opened for creation starts empty.
-class MemoryFile final : public FileHandle {
- public:
-  explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
-  IoStatus readAt(std::uint64_t offset, void* data, std::size_t size) override {
-    if (offset >= bytes_.size()) return {};
-    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
-    std::memcpy(data, bytes_.data() + offset, n);
-    return {0, n};
-  }
-  IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
-    if (bytes_.size() < offset + size) bytes_.resize(offset + size);
-    std::memcpy(bytes_.data() + offset, data, size);
-    return {0, size};
-  }
-  IoStatus append(const void* data, std::size_t size) override {
-    return writeAt(bytes_.size(), data, size);
-  }
-  IoStatus fileSize(std::uint64_t& size) override {
-    size = bytes_.size();
-    return {};
-  }
-  IoStatus truncate(std::uint64_t size) override {
-    bytes_.resize(size);
-    return {};
-  }
-  IoStatus sync() override { return {}; }
-  IoStatus close() override { return {}; }
-
- private:
-  std::string& bytes_;
-};
+using fuzzing::MemoryFile;
 
 class MemoryFileSystem final : public FileSystem {
  public:
