@@ -40,7 +40,7 @@ fuzz: setup
 test: setup test-asan fuzz build
 	cd $(BUILD) && $(CTEST)
 
-run: build
+run: setup build
 	@bash tools/run-sample.sh $(BUILD)
 
 bench: build
