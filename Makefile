@@ -40,7 +40,8 @@ fuzz: setup
 test: setup test-asan fuzz build
 	cd $(BUILD) && $(CTEST)
 
-run: setup build
+run: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target zephranol
 	@bash tools/run-sample.sh $(BUILD)
 
 bench: build
