@@ -14,27 +14,11 @@
 #include <vector>
 
 #include "divergence/divergence_table.h"
-#include "run/console_backend.h"
+#include "run/quiet_console_backend.h"
 #include "run/run_context.h"
 
 namespace zephranol {
 namespace {
-
-class QuietBackend final : public ConsoleBackend {
- public:
-  int rows() const override { return 25; }
-  int cols() const override { return 80; }
-  int startRow() const override { return 0; }
-  int startCol() const override { return 0; }
-  bool streamOutput() const override { return true; }
-  bool utf8Keys() const override { return false; }
-  void writeStream(std::string_view) override {}
-  void present(ScreenGrid&) override {}
-  void writeError(std::string_view, ScreenGrid&) override {}
-  InputStatus readInput(std::string&, int) override { return InputStatus::Timeout; }
-  void setMouseReporting(bool) override {}
-  void restore() override {}
-};
 
 using Matrix = std::vector<double>;  // rows x cols, row by row
 
@@ -48,7 +32,7 @@ class MatrixSet {
     std::filesystem::current_path(dir_);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> value(1, 999);
-    QuietBackend backend;
+    QuietConsoleBackend backend;
     RunContext ctx(posixFileSystem(), backend);
     std::vector<FieldDesc> fields;
     for (int c = 1; c <= cols; ++c) {
@@ -138,7 +122,7 @@ void divergencePhase(benchmark::State& state) {
   double phaseSeconds = 0;
   double bareSeconds = 0;
   for (auto _ : state) {
-    QuietBackend backend;
+    QuietConsoleBackend backend;
     RunContext ctx(posixFileSystem(), backend);
     ctx.vars.assign("VMATRIX", Value{NumValue::int32(count)});
     ctx.vars.assign("VROW", Value{NumValue::int32(rows)});

@@ -16,28 +16,14 @@
 #include <variant>
 #include <vector>
 
-#include "run/console_backend.h"
+#include "run/quiet_console_backend.h"
 #include "run/run_context.h"
+#include "scratch_dir.h"
 #include "tables/table_format.h"
 
 namespace zephranol::divergencetest {
 
-// A console nobody looks at: output is dropped, no key ever comes.
-class QuietBackend final : public ConsoleBackend {
- public:
-  int rows() const override { return 25; }
-  int cols() const override { return 80; }
-  int startRow() const override { return 0; }
-  int startCol() const override { return 0; }
-  bool streamOutput() const override { return true; }
-  bool utf8Keys() const override { return false; }
-  void writeStream(std::string_view) override {}
-  void present(ScreenGrid&) override {}
-  void writeError(std::string_view, ScreenGrid&) override {}
-  InputStatus readInput(std::string&, int) override { return InputStatus::Timeout; }
-  void setMouseReporting(bool) override {}
-  void restore() override {}
-};
+using ScratchDir = testsupport::WorkingScratchDir;
 
 // The real file system without forcing data to disk: the tests write many
 // small tables and read them back in the same process.
@@ -72,27 +58,6 @@ class UnsyncedFileSystem final : public FileSystem {
    private:
     std::unique_ptr<FileHandle> file_;
   };
-};
-
-// A fresh directory that is the working directory for the fixture's life.
-class ScratchDir {
- public:
-  ScratchDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "divergence-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
- private:
-  std::filesystem::path previous_;
-  std::string path_;
 };
 
 inline std::string readBytes(const std::string& name) {
@@ -177,7 +142,7 @@ class TestRun {
   std::function<Value(RunError&)> answer;
 
  private:
-  QuietBackend backend_;
+  QuietConsoleBackend backend_;
   UnsyncedFileSystem files_;
 
  public:

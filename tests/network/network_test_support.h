@@ -17,10 +17,13 @@
 
 #include "run/run_context.h"
 #include "run/virtual_console_backend.h"
+#include "scratch_dir.h"
 #include "tables/table_format.h"
 #include "values/num_arith.h"
 
 namespace zephranol::networktest {
+
+using ScratchDir = testsupport::WorkingScratchDir;
 
 using Matrix = std::vector<std::vector<double>>;  // value(a, b) = m[a - 1][b - 1]
 
@@ -29,28 +32,6 @@ constexpr int kCols = 80;
 constexpr std::uint32_t kValueLength = 19;
 constexpr std::uint8_t kValueDecimals = 8;
 constexpr std::uint16_t kValueWidth = 10;
-
-// A fresh directory that is the working directory for the fixture's life.
-class ScratchDir {
- public:
-  ScratchDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "network-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::filesystem::path previous_;
-  std::string path_;
-};
 
 inline std::string readBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);

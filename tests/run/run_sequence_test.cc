@@ -2,38 +2,16 @@
 // it stores, and where it stops.
 #include "run/run_sequence.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include "console_fixture.h"
 #include "run/banner_text.h"
+#include "scratch_dir.h"
 
 namespace zephranol {
 namespace {
 
-// Runs a test in a scratch working directory, since the phases the run
-// sequence reaches write their tables into the working directory.
-class InScratchDirectory {
- public:
-  InScratchDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "run-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~InScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-
- private:
-  std::filesystem::path previous_;
-  std::string path_;
-};
+using InScratchDirectory = testsupport::WorkingScratchDir;
 
 TEST(RunSequence, BannerTextLengths) {
   const std::pair<int, std::size_t> described[] = {{4, 70}, {6, 74}, {7, 69}, {8, 34},
