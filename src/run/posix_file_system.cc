@@ -105,6 +105,16 @@ class PosixFile final : public FileHandle {
   int fd_;
 };
 
+// Takes the advisory lock every instance of the program respects, without
+// waiting: 0, or the errno (EWOULDBLOCK when another opener holds it).
+int lockExclusively(int fd) {
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : errno;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
@@ -139,12 +149,8 @@ class PosixFileSystem final : public FileSystem {
       return nullptr;
     }
     if (mode == OpenMode::ExclusiveReadWrite || mode == OpenMode::CreateExclusive) {
-      int rc;
-      do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-      } while (rc != 0 && errno == EINTR);
-      if (rc != 0) {
-        err = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+      if (const int lockError = lockExclusively(fd); lockError != 0) {
+        err = lockError;
         ::close(fd);
         return nullptr;
       }
@@ -169,12 +175,7 @@ class PosixFileSystem final : public FileSystem {
       fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
-      int rc;
-      do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-      } while (rc != 0 && errno == EINTR);
-      const int lockError = rc == 0 ? 0 : errno;
-      if (lockError == EWOULDBLOCK) {
+      if (lockExclusively(fd) == EWOULDBLOCK) {
         ::close(fd);
         return EWOULDBLOCK;
       }
