@@ -59,7 +59,10 @@ class SampleInATerminal(unittest.TestCase):
             self.pane.keys("Enter")
         self.pane.wait_for(screen_has("The computation may take a while."))
         self.type(" ")
-        rows = self.pane.wait_for(screen_has("status="))
+        # The shell prints the status, runs stty, and only then its prompt.
+        rows = self.pane.wait_for(lambda rows: any(
+            r.startswith("status=") and i + 1 < len(rows) and rows[i + 1].startswith("$")
+            for i, r in enumerate(rows)))
 
         # The screen ends with the reports as they scrolled up: the tail of
         # arcvals1.txt, the empty row its final line break left, all of
