@@ -138,22 +138,10 @@ void drawBox(ScreenGrid& grid, const DialogLayout& l) {
   }
 }
 
-bool insideGrid(const ScreenGrid& g, int r, int c) {
-  return r >= 0 && r < g.rows() && c >= 0 && c < g.cols();
-}
-
 int boxDialog(Console& console, ErrorChannel& errors, const DialogLayout& l) {
   ScreenGrid& grid = console.grid();
-  // Save what the box covers, and the cursor.
-  std::vector<Cell> saved;
-  for (int r = l.top; r <= l.bottom; ++r) {
-    for (int c = l.left; c <= l.right; ++c) {
-      saved.push_back(insideGrid(grid, r, c) ? grid.cell(r, c) : Cell{});
-    }
-  }
-  const int cursorRow = grid.cursorRow();
-  const int cursorCol = grid.cursorCol();
-  const bool cursorVisible = grid.cursorVisible();
+  // What the box covers, and the cursor, come back when it goes.
+  console.saveRegion(GridRect{l.top, l.left, l.bottom, l.right});
   grid.setCursorVisible(false);
 
   drawBox(grid, l);
@@ -202,14 +190,7 @@ int boxDialog(Console& console, ErrorChannel& errors, const DialogLayout& l) {
     }
   }
 
-  std::size_t i = 0;
-  for (int r = l.top; r <= l.bottom; ++r) {
-    for (int c = l.left; c <= l.right; ++c, ++i) {
-      if (insideGrid(grid, r, c)) grid.setCell(r, c, saved[i]);
-    }
-  }
-  grid.setCursor(cursorRow, cursorCol);
-  grid.setCursorVisible(cursorVisible);
+  console.restoreRegion();
   return chosen;
 }
 

@@ -20,6 +20,10 @@ constexpr int kWaitSliceMs = 100;
 constexpr auto kRefreshInterval = std::chrono::milliseconds(50);
 constexpr int kRefreshCheckStride = 64;
 constexpr std::string_view kLineBreak = "\r\n";
+// Rows that leave the screen are kept for the terminal's history until the
+// next refresh; past this many the refresh comes at once, which bounds the
+// memory they take and the size of one write.
+constexpr int kMaxKeptRows = 2048;
 constexpr std::string_view kPausePrompt = "Press any key to continue...";
 
 }  // namespace
@@ -30,6 +34,10 @@ Console::Console(ConsoleBackend& backend, ErrorChannel& errors, Transcript& tran
       transcript_(transcript),
       grid_(backend.rows(), backend.cols()) {
   grid_.setCursor(backend.startRow(), backend.startCol());
+  // The rows above the start are the shell's, and so is the start row when
+  // the cursor stood after text.
+  grid_.setUsedRows(backend.startRow() + (backend.startCol() > 0 ? 1 : 0));
+  grid_.setKeepLeavingRows(!backend.streamOutput());
   grid_.takeChanges();
 }
 
@@ -38,6 +46,7 @@ void Console::print(std::string_view text) {
   if (outputEnabled_) {
     grid_.render(text);
     backend_.writeStream(text);
+    if (grid_.leftRows() >= kMaxKeptRows) present();
   }
   transcript_.write(text);
   if (++outputCalls_ >= kRefreshCheckStride) {
@@ -69,19 +78,70 @@ void Console::presentIfDue() {
 }
 
 void Console::restore() {
+  while (!savedRegions_.empty()) restoreRegion();
   present();
   backend_.restore();
 }
 
 void Console::printError(std::string_view text) {
+  if (!savedRegions_.empty()) {
+    heldReports_ += text;
+    return;
+  }
   backend_.writeError(text, grid_);
   lastPresent_ = std::chrono::steady_clock::now();
+}
+
+void Console::saveRegion(GridRect region) {
+  SavedRegion saved{region,         {},           grid_.cursorRow(), grid_.cursorCol(),
+                    grid_.cursorVisible(), grid_.focus(), grid_.usedRows()};
+  for (int r = region.top; r <= region.bottom; ++r) {
+    for (int c = region.left; c <= region.right; ++c) {
+      const bool inside = r >= 0 && r < grid_.rows() && c >= 0 && c < grid_.cols();
+      saved.cells.push_back(inside ? grid_.cell(r, c) : Cell{});
+    }
+  }
+  savedRegions_.push_back(std::move(saved));
+  grid_.setFocus(region);
+}
+
+void Console::restoreRegion() {
+  if (savedRegions_.empty()) return;
+  const SavedRegion saved = std::move(savedRegions_.back());
+  savedRegions_.pop_back();
+  std::size_t i = 0;
+  for (int r = saved.rect.top; r <= saved.rect.bottom; ++r) {
+    for (int c = saved.rect.left; c <= saved.rect.right; ++c, ++i) {
+      if (r >= 0 && r < grid_.rows() && c >= 0 && c < grid_.cols()) {
+        grid_.setCell(r, c, saved.cells[i]);
+      }
+    }
+  }
+  grid_.setCursor(saved.cursorRow, saved.cursorCol);
+  grid_.setCursorVisible(saved.cursorVisible);
+  grid_.setFocus(saved.focus);
+  grid_.setUsedRows(saved.usedRows);  // the box held no content of its own
+  if (savedRegions_.empty() && !heldReports_.empty()) {
+    const std::string held = std::move(heldReports_);
+    heldReports_.clear();
+    printError(held);
+  }
 }
 
 void Console::cancelRun(int exitStatus) {
   if (errors_.endRequested()) return;
   printError(cancelReport(errors_.trace()));
   errors_.requestEnd(exitStatus);
+}
+
+bool Console::takeConsoleKey(const KeyEvent& e) {
+  if (e.code == key::kCursorReport) return true;
+  if (e.code == key::kSuspend && backend_.jobControl()) {
+    backend_.suspend(grid_);
+    lastPresent_ = std::chrono::steady_clock::now();
+    return true;
+  }
+  return false;
 }
 
 Console::Decode Console::decodePending(bool final, KeyEvent& event) {
@@ -100,6 +160,7 @@ KeyEvent Console::waitKey(bool mouseToo) {
   KeyEvent result{key::kNone};
   bool sequenceTimedOut = false;
   for (;;) {
+    backend_.serviceSignals(grid_);
     if (errors_.endRequested()) break;
     if (takeBreakSignal()) {
       cancelRun(0);
@@ -115,6 +176,7 @@ KeyEvent Console::waitKey(bool mouseToo) {
     const Decode d = decodePending(sequenceTimedOut, e);
     if (d == Decode::Key) {
       sequenceTimedOut = false;
+      if (takeConsoleKey(e)) continue;
       if (key::isCancel(e.code)) {
         cancelRun(0);
         break;
@@ -155,6 +217,7 @@ void Console::pollKeyboard() {
       std::chrono::steady_clock::now() - pendingSince_ >= kEscapeWait;
   KeyEvent e;
   while (!errors_.endRequested() && decodePending(sequenceTimedOut, e) == Decode::Key) {
+    if (takeConsoleKey(e)) continue;
     if (key::isCancel(e.code)) {
       cancelRun(0);
       break;
@@ -162,6 +225,7 @@ void Console::pollKeyboard() {
     typeAhead_.push(e);  // lost when the buffer is full
   }
   if (takeBreakSignal()) cancelRun(0);
+  backend_.serviceSignals(grid_);
   presentIfDue();
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/console_backend.h"
 #include "run/error_channel.h"
@@ -46,8 +47,17 @@ class Console {
   // cancel keys, without waiting; the end of input is ignored here.
   void pollKeyboard();
 
-  // Writes text to standard error, the screen being up to date first.
+  // Writes text to standard error, the screen being up to date first. While
+  // a region is saved (a dialog is shown) the text is held back, and written
+  // once the last saved region is back, so that it lands below the output.
   void printError(std::string_view text);
+
+  // Saves the cells of a region and the cursor before something is drawn
+  // over them (the error dialog's box); the region is kept in view.
+  void saveRegion(GridRect region);
+  // Puts the latest saved region's cells and the cursor back, then writes
+  // the reports held back meanwhile.
+  void restoreRegion();
 
   void setOutputEnabled(bool on) { outputEnabled_ = on; }
   bool outputEnabled() const { return outputEnabled_; }
@@ -58,7 +68,8 @@ class Console {
 
   // Brings the display up to date with the grid.
   void present();
-  // Gives the console back (terminal mode, colours, cursor).
+  // Gives the console back (terminal mode, colours, cursor), any saved
+  // region put back first.
   void restore();
 
   ScreenGrid& grid() { return grid_; }
@@ -70,7 +81,20 @@ class Console {
  private:
   enum class Decode { Key, NeedMore, Empty };
   Decode decodePending(bool final, KeyEvent& event);
+  // Keys that are requests to the console rather than input (Ctrl+Z on a
+  // terminal, a cursor-position report): acted on here; true when taken.
+  bool takeConsoleKey(const KeyEvent& e);
   void presentIfDue();
+
+  struct SavedRegion {
+    GridRect rect;
+    std::vector<Cell> cells;
+    int cursorRow;
+    int cursorCol;
+    bool cursorVisible;
+    GridRect focus;
+    int usedRows;
+  };
 
   ConsoleBackend& backend_;
   ErrorChannel& errors_;
@@ -83,6 +107,8 @@ class Console {
   bool outputEnabled_ = true;
   int outputCalls_ = 0;
   std::chrono::steady_clock::time_point lastPresent_{};
+  std::vector<SavedRegion> savedRegions_;
+  std::string heldReports_;
 };
 
 }  // namespace zephranol

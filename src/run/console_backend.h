@@ -47,8 +47,20 @@ class ConsoleBackend {
   virtual void setMouseReporting(bool on) = 0;
 
   // Gives the console back as it was found: mode, colours, cursor shown,
-  // mouse reporting off. Safe to call more than once.
+  // mouse reporting off; on a terminal whose cursor is not at column 0, a
+  // line break. Safe to call more than once.
   virtual void restore() = 0;
+
+  // True when the keyboard is a terminal, so that Ctrl+Z suspends the
+  // program rather than being a key.
+  virtual bool jobControl() const { return false; }
+  // Gives the terminal back, stops the process until it is continued, then
+  // takes the terminal again and shows grid afresh.
+  virtual void suspend(ScreenGrid&) {}
+  // Acts on what signals asked for since the last look (suspend, continue,
+  // a new window size), drawing grid again where needed. Called at every key
+  // wait and keyboard poll.
+  virtual void serviceSignals(ScreenGrid&) {}
 };
 
 }  // namespace zephranol

@@ -17,6 +17,7 @@ inline constexpr int kTab = 9;
 inline constexpr int kEnter = 13;
 inline constexpr int kLeft = 19;
 inline constexpr int kDown = 24;
+inline constexpr int kSuspend = 26;  // Ctrl+Z: suspends the program in a terminal
 inline constexpr int kEscape = 27;
 inline constexpr int kFirstPrintable = 32;
 inline constexpr int kLastPrintable = 255;
@@ -27,6 +28,9 @@ inline constexpr int kMousePress = 1002;  // left button, only when asked for
 inline constexpr int kOther = 2000;      // a key no reader acts on
 // Not a key: standard input has ended and no key will ever come.
 inline constexpr int kEndOfInput = -1;
+// Not a key: the terminal's answer to a cursor-position query, whenever it
+// arrives; readers drop it.
+inline constexpr int kCursorReport = -2;
 
 inline constexpr bool isPrintable(int code) {
   return code >= kFirstPrintable && code <= kLastPrintable;

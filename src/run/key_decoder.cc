@@ -72,6 +72,18 @@ DecodedKey mouseKey(int button, int x, int y, bool press, std::size_t length) {
   return k;
 }
 
+// "row;col" of a cursor-position report (ESC [ row ; col R).
+bool isCursorReport(std::string_view p) {
+  const std::size_t semicolon = p.find(';');
+  if (semicolon == std::string_view::npos || semicolon == 0 || semicolon + 1 == p.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (i != semicolon && (p[i] < '0' || p[i] > '9')) return false;
+  }
+  return true;
+}
+
 // ESC [ ... : parameters, intermediates, one final byte.
 DecodedKey decodeCsi(std::string_view b, bool final) {
   std::size_t i = 2;
@@ -94,6 +106,7 @@ DecodedKey decodeCsi(std::string_view b, bool final) {
     if (!parseMouseNumbers(params.substr(1), n)) return keyOf(key::kOther, length);
     return mouseKey(n[0], n[1], n[2], fin == 'M', length);
   }
+  if (fin == 'R' && isCursorReport(params)) return keyOf(key::kCursorReport, length);
   if (fin == '~') {
     if (params == "1" || params == "7") return keyOf(key::kHome, length);
     if (params == "4" || params == "8") return keyOf(key::kEnd, length);

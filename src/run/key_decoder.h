@@ -7,7 +7,9 @@
 // Tab, 0x03 (the break key), a lone ESC, ESC [ A/B/C/D (arrows), ESC [ Z
 // (Shift+Tab), ESC O A/B/C/D, ESC [ n ~ and ESC O P..S (function and editing
 // keys), ESC c / ESC C (Alt+C), other ESC x (Alt combinations), the SGR mouse
-// report ESC [ < b ; x ; y M/m and the older ESC [ M b x y.
+// report ESC [ < b ; x ; y M/m and the older ESC [ M b x y, and the
+// terminal's cursor-position report ESC [ row ; col R, which is not a key
+// (key::kCursorReport) however late it comes.
 #pragma once
 
 #include <cstddef>

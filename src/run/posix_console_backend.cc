@@ -11,6 +11,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "run/terminal_signals.h"
+
 namespace zephranol {
 
 namespace {
@@ -22,7 +24,10 @@ constexpr int kStreamRows = 25;
 constexpr int kStreamCols = 80;
 constexpr std::size_t kStreamFlushSize = 64 * 1024;
 constexpr std::size_t kReadChunk = 4096;
-constexpr int kCursorReportWaitMs = 300;
+// How long a terminal has to answer the cursor-position query before it is
+// taken for a plain one.
+constexpr int kCursorReportWaitMs = 500;
+constexpr std::string_view kLineBreak = "\r\n";
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -49,6 +54,26 @@ bool localeIsUtf8() {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
   }
+  return true;
+}
+
+// A terminal that takes escape sequences: TERM names one.
+bool capableTerminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
+// NO_COLOR set to anything but the empty text asks for no colours.
+bool coloursWanted() {
+  const char* v = std::getenv("NO_COLOR");
+  return v == nullptr || *v == '\0';
+}
+
+bool windowSize(int& rows, int& cols) {
+  winsize ws{};
+  if (ioctl(kStdout, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
   return true;
 }
 
@@ -88,27 +113,35 @@ PosixConsoleBackend::PosixConsoleBackend()
       ttyOut_(isatty(kStdout) == 1),
       utf8_(localeIsUtf8()),
       rawMode_(kStdin) {
-  if (ttyOut_) {
-    winsize ws{};
-    if (ioctl(kStdout, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      rows_ = ws.ws_row;
-      cols_ = ws.ws_col;
+  keyboardRaw_ = rawMode_.active();
+  rows_ = kStreamRows;
+  cols_ = kStreamCols;
+  if (ttyOut_ && capableTerminal()) {
+    int rows = 0;
+    int cols = 0;
+    if (windowSize(rows, cols)) {
+      rows_ = rows;
+      cols_ = cols;
     }
-    renderer_ = std::make_unique<TerminalRenderer>(rows_, cols_, utf8_);
-    startRow_ = rows_ - 1;  // without an answer: as if the shell left it at the bottom
-    askCursorPosition();
-  } else {
-    rows_ = kStreamRows;
-    cols_ = kStreamCols;
+    // Without a keyboard to read the answer from, as if the shell left the
+    // cursor at the bottom.
+    startRow_ = rows_ - 1;
+    screen_ = !(ttyIn_ && keyboardRaw_) || askCursorPosition();
+    if (screen_) {
+      renderer_ = std::make_unique<TerminalRenderer>(rows_, cols_, utf8_, coloursWanted());
+    } else {
+      rows_ = kStreamRows;
+      cols_ = kStreamCols;
+      startRow_ = startCol_ = 0;
+    }
   }
-  installFatalSignalRestore(rawMode_.active() ? kStdin : -1, rawMode_.saved(),
-                            ttyOut_ ? kStdout : -1);
+  installFatalSignalRestore(keyboardRaw_ ? kStdin : -1, rawMode_.saved(),
+                            screen_ ? kStdout : -1);
 }
 
 PosixConsoleBackend::~PosixConsoleBackend() { restore(); }
 
-void PosixConsoleBackend::askCursorPosition() {
-  if (!ttyIn_ || !rawMode_.active()) return;
+bool PosixConsoleBackend::askCursorPosition() {
   writeAll(kStdout, "\x1b[6n");
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorReportWaitMs);
@@ -118,48 +151,61 @@ void PosixConsoleBackend::askCursorPosition() {
     if (takeCursorReport(earlyInput_, row, col)) {
       startRow_ = std::min(std::max(row, 0), rows_ - 1);
       startCol_ = std::min(std::max(col, 0), cols_ - 1);
-      return;
+      return true;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return;
+    if (left.count() <= 0) return false;
     pollfd p{kStdin, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     char buf[kReadChunk];
     ssize_t n = ::read(kStdin, buf, sizeof buf);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     earlyInput_.append(buf, static_cast<std::size_t>(n));
   }
 }
 
 void PosixConsoleBackend::flushStream() {
   if (streamBuffer_.empty()) return;
-  writeAll(kStdout, streamBuffer_);
+  writeTerminal(streamBuffer_);
   streamBuffer_.clear();
 }
 
+// Standard output; on a terminal, notes whether the cursor is left at the
+// start of a line.
+void PosixConsoleBackend::writeTerminal(std::string_view bytes) {
+  if (bytes.empty()) return;
+  writeAll(kStdout, bytes);
+  if (!screen_) atLineStart_ = bytes.back() == '\n' || bytes.back() == '\r';
+}
+
 void PosixConsoleBackend::writeStream(std::string_view bytes) {
-  if (ttyOut_) return;
+  if (screen_) return;
   streamBuffer_ += bytes;
   if (streamBuffer_.size() >= kStreamFlushSize) flushStream();
 }
 
 void PosixConsoleBackend::present(ScreenGrid& grid) {
-  if (!ttyOut_) {
+  if (!screen_) {
     flushStream();
     return;
   }
   const std::string& out = renderer_->update(grid);
   if (!out.empty()) writeAll(kStdout, out);
+  atLineStart_ = grid.cursorCol() == 0;
 }
 
 void PosixConsoleBackend::writeError(std::string_view text, ScreenGrid& grid) {
   present(grid);
   writeAll(kStderr, text);
-  if (ttyOut_ && isatty(kStderr) == 1) {
+  if (!ttyOut_ || isatty(kStderr) != 1 || text.empty()) return;
+  if (screen_) {
     // The text went to the screen at the cursor: the model follows it.
     grid.render(text);
     renderer_->assumeDrawn(grid);
+    atLineStart_ = grid.cursorCol() == 0;
+  } else {
+    atLineStart_ = text.back() == '\n' || text.back() == '\r';
   }
 }
 
@@ -185,7 +231,7 @@ InputStatus PosixConsoleBackend::readInput(std::string& out, int timeoutMs) {
 }
 
 void PosixConsoleBackend::setMouseReporting(bool on) {
-  if (!ttyOut_ || !ttyIn_ || on == mouseOn_) return;
+  if (!screen_ || !ttyIn_ || on == mouseOn_) return;
   mouseOn_ = on;
   writeAll(kStdout, on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1000l\x1b[?1006l");
 }
@@ -194,8 +240,55 @@ void PosixConsoleBackend::restore() {
   if (restored_) return;
   restored_ = true;
   flushStream();
-  if (ttyOut_) writeAll(kStdout, kTerminalResetSequence);
+  if (screen_) writeAll(kStdout, kTerminalResetSequence);
+  // The shell's prompt starts on a line of its own; the line break goes to
+  // the terminal, never into the bytes of standard error.
+  if (ttyOut_ && !atLineStart_) writeAll(kStdout, kLineBreak);
   rawMode_.restore();
+}
+
+void PosixConsoleBackend::suspend(ScreenGrid& grid) {
+  flushStream();
+  const bool mouse = mouseOn_;
+  if (screen_) {
+    present(grid);
+    writeAll(kStdout, kTerminalResetSequence);
+    mouseOn_ = false;
+  }
+  rawMode_.restore();
+  stopProcess();
+  takeContinued();  // this very continue is handled here
+  takeTerminalAgain(grid);
+  if (mouse) setMouseReporting(true);
+}
+
+// After a stop: raw mode again, and the whole screen drawn from the grid at
+// the window's size now.
+void PosixConsoleBackend::takeTerminalAgain(ScreenGrid& grid) {
+  if (keyboardRaw_) rawMode_.enter();
+  if (!screen_) return;
+  int rows = 0;
+  int cols = 0;
+  if (windowSize(rows, cols) &&
+      (rows != renderer_->windowRows() || cols != renderer_->windowCols())) {
+    renderer_->setWindowSize(rows, cols);
+  }
+  renderer_->invalidate();
+  if (mouseOn_) writeAll(kStdout, "\x1b[?1000h\x1b[?1006h");
+  present(grid);
+}
+
+void PosixConsoleBackend::serviceSignals(ScreenGrid& grid) {
+  if (takeSuspendRequest()) suspend(grid);
+  if (takeContinued()) takeTerminalAgain(grid);
+  if (takeWindowChange() && screen_) {
+    int rows = 0;
+    int cols = 0;
+    if (windowSize(rows, cols)) {
+      renderer_->setWindowSize(rows, cols);
+      present(grid);
+    }
+  }
 }
 
 }  // namespace zephranol

@@ -1,11 +1,17 @@
 // The real console: standard input, output and error of the process.
 //
 // Standard input a terminal: raw keys, UTF-8 characters mapped to code page
-// 437. Otherwise every byte is a key.
-// Standard output a terminal: the grid is the terminal's size, starts at the
-// cursor the shell left (asked with ESC [ 6 n, answered ESC [ r ; c R), and
-// is drawn by a TerminalRenderer. Otherwise the console output is written as
-// its byte stream, buffered, on an 80 by 25 grid.
+// 437, Ctrl+Z suspends. Otherwise every byte is a key.
+// Standard output a terminal that takes escape sequences: the screen. The
+// grid is the terminal's size at the start, starts at the cursor the shell
+// left (asked with ESC [ 6 n, answered ESC [ r ; c R), and is drawn by a
+// TerminalRenderer; colours unless NO_COLOR is set.
+// Otherwise the plain byte stream: the console output as it is written,
+// buffered, on an 80 by 25 grid, with the line form of the error dialog.
+// That is the case when standard output is not a terminal, and for a plain
+// terminal: TERM unset, empty or "dumb", or a terminal that does not answer
+// the cursor-position query in time (its late answer is dropped as it
+// arrives).
 #pragma once
 
 #include <memory>
@@ -28,7 +34,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
   int cols() const override { return cols_; }
   int startRow() const override { return startRow_; }
   int startCol() const override { return startCol_; }
-  bool streamOutput() const override { return !ttyOut_; }
+  bool streamOutput() const override { return !screen_; }
   bool utf8Keys() const override { return ttyIn_ && utf8_; }
 
   void writeStream(std::string_view bytes) override;
@@ -37,14 +43,22 @@ class PosixConsoleBackend final : public ConsoleBackend {
   InputStatus readInput(std::string& out, int timeoutMs) override;
   void setMouseReporting(bool on) override;
   void restore() override;
+  bool jobControl() const override { return keyboardRaw_; }
+  void suspend(ScreenGrid& grid) override;
+  void serviceSignals(ScreenGrid& grid) override;
 
  private:
-  void askCursorPosition();
+  bool askCursorPosition();
   void flushStream();
+  void writeTerminal(std::string_view bytes);
+  void takeTerminalAgain(ScreenGrid& grid);
 
   bool ttyIn_;
   bool ttyOut_;
   bool utf8_;
+  bool screen_ = false;      // drawn with escape sequences
+  bool keyboardRaw_ = false;  // the keyboard is a terminal in raw mode
+  bool atLineStart_ = true;   // the terminal's cursor is at column 0
   int rows_ = 25;
   int cols_ = 80;
   int startRow_ = 0;

@@ -4,10 +4,12 @@
 #include "run/posix_console_backend.h"
 #include "run/run_context.h"
 #include "run/run_sequence.h"
+#include "run/terminal_signals.h"
 
 int main() {
   using namespace zephranol;
   installBreakHandlers();
+  installTerminalSignalHandlers();
   PosixConsoleBackend backend;
   RunContext ctx(posixFileSystem(), backend);
   ZEPHRANOL(ctx);

@@ -38,6 +38,14 @@ void ScreenGrid::setCell(int row, int col, Cell c) {
   // before the program started, which the grid cannot know.
   cells_[index(row, col)] = c;
   markDirty(row, col);
+  if (row >= usedRows_ && !(c == Cell{})) usedRows_ = row + 1;
+}
+
+void ScreenGrid::keepLeavingRow(int row) {
+  if (!keepLeaving_) return;
+  const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 0));
+  leftCells_.insert(leftCells_.end(), begin, begin + cols_);
+  leftSpans_.push_back(dirty_[physical(row)]);
 }
 
 std::string_view ScreenGrid::rowText(int row) const {
@@ -48,6 +56,8 @@ std::string_view ScreenGrid::rowText(int row) const {
 
 void ScreenGrid::scrollUp() {
   // The old top row becomes the new bottom row, blank in the current colour.
+  keepLeavingRow(0);
+  if (usedRows_ > 0) --usedRows_;
   const int oldTop = top_;
   top_ = top_ + 1 == rows_ ? 0 : top_ + 1;
   auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(oldTop) * cols_;
@@ -115,6 +125,11 @@ void ScreenGrid::render(std::string_view bytes) {
 }
 
 void ScreenGrid::clear() {
+  if (keepLeaving_) {
+    for (int r = 0; r < usedRows_; ++r) keepLeavingRow(r);
+    scrolled_ += usedRows_;
+  }
+  usedRows_ = 0;
   std::fill(cells_.begin(), cells_.end(), Cell{' ', colour_});
   std::fill(dirty_.begin(), dirty_.end(), DirtySpan{0, cols_ - 1});
   cursorRow_ = cursorCol_ = 0;
@@ -124,6 +139,8 @@ void ScreenGrid::takeChanges() {
   std::fill(dirty_.begin(), dirty_.end(), DirtySpan{});
   scrolled_ = 0;
   bells_ = 0;
+  leftCells_.clear();
+  leftSpans_.clear();
 }
 
 }  // namespace zephranol

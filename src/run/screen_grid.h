@@ -6,7 +6,14 @@
 // Rows are kept in a ring so that a scroll costs one row, not the whole grid.
 // For the renderer the grid remembers what changed since it last looked: the
 // span of written columns in each row (the span travels with its row when
-// the grid scrolls), the number of rows scrolled, and the bells rung.
+// the grid scrolls), the number of rows scrolled, and the bells rung. When
+// asked to, it also keeps every row that leaves it, in order, with its span:
+// the rows scrolled off the top, and the rows of content that a clear takes
+// away (the rows down to the lowest one that has held anything, the shell's
+// rows above the start included), so that a terminal's history can receive
+// them. The region the renderer must keep in view on a window smaller than
+// the grid (the error dialog's box) is noted here too. None of this changes
+// what the cells hold.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +38,15 @@ struct DirtySpan {
   int first = 1;
   int last = 0;
   bool empty() const { return first > last; }
+};
+
+// Rows and columns from top-left to bottom-right, both included.
+struct GridRect {
+  int top = 0;
+  int left = 0;
+  int bottom = -1;
+  int right = -1;
+  bool empty() const { return bottom < top || right < left; }
 };
 
 class ScreenGrid {
@@ -62,11 +78,31 @@ class ScreenGrid {
 
   // --- for the renderer ---
   DirtySpan dirtySpan(int row) const { return dirty_[physical(row)]; }
-  // Rows scrolled since the last takeChanges.
+  // Rows that left the grid since the last takeChanges: scrolled off the
+  // top, or taken away by a clear while rows are kept.
   long long scrolledRows() const { return scrolled_; }
   int bells() const { return bells_; }
   // Forgets the recorded changes (the renderer has drawn them).
   void takeChanges();
+
+  // Keep the rows that leave the grid until the next takeChanges.
+  void setKeepLeavingRows(bool keep) { keepLeaving_ = keep; }
+  // The rows kept, oldest first (as many as scrolledRows() when kept).
+  int leftRows() const { return static_cast<int>(leftSpans_.size()); }
+  const Cell& leftCell(int index, int col) const {
+    return leftCells_[static_cast<std::size_t>(index) * static_cast<std::size_t>(cols_) +
+                      static_cast<std::size_t>(col)];
+  }
+  DirtySpan leftSpan(int index) const { return leftSpans_[static_cast<std::size_t>(index)]; }
+  // Rows from the top that hold (or may hold) content: the rows the shell
+  // left above the start of the program count, as does every row written.
+  int usedRows() const { return usedRows_; }
+  void setUsedRows(int rows) { usedRows_ = rows < 0 ? 0 : rows > rows_ ? rows_ : rows; }
+
+  // The region to keep in view when the window is smaller than the grid;
+  // empty: the cursor.
+  const GridRect& focus() const { return focus_; }
+  void setFocus(GridRect r) { focus_ = r; }
 
  private:
   int physical(int row) const {
@@ -78,6 +114,7 @@ class ScreenGrid {
            static_cast<std::size_t>(col);
   }
   void markDirty(int row, int col);
+  void keepLeavingRow(int row);
   void lineFeed();
   void scrollUp();
   void backspace();
@@ -95,6 +132,11 @@ class ScreenGrid {
   std::uint8_t colour_ = kStandardColour;
   long long scrolled_ = 0;
   int bells_ = 0;
+  bool keepLeaving_ = false;
+  std::vector<Cell> leftCells_;
+  std::vector<DirtySpan> leftSpans_;
+  int usedRows_ = 0;
+  GridRect focus_;
 };
 
 }  // namespace zephranol

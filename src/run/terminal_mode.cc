@@ -36,19 +36,25 @@ extern "C" void onFatalSignal(int sig) {
 
 RawTerminalMode::RawTerminalMode(int fd) : fd_(fd) {
   if (!isatty(fd) || tcgetattr(fd, &saved_) != 0) return;
+  usable_ = true;
+  enter();
+}
+
+void RawTerminalMode::enter() {
+  if (!usable_ || active_) return;
   termios raw = saved_;
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP);  // bytes as typed
   raw.c_iflag &= ~(INLCR | IGNCR | ICRNL);             // Enter stays CR
   raw.c_iflag &= ~IXON;                                // Ctrl+S, Ctrl+Q are keys
   raw.c_lflag &= ~(ECHO | ECHONL);                     // the program echoes
   raw.c_lflag &= ~ICANON;                              // key by key
-  raw.c_lflag &= ~ISIG;                                // Ctrl+C arrives as 0x03
+  raw.c_lflag &= ~ISIG;                                // Ctrl+C, Ctrl+Z arrive as bytes
   raw.c_lflag &= ~IEXTEN;                              // Ctrl+V is a key
   raw.c_oflag &= ~OPOST;                               // output bytes unchanged
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(fd, TCSANOW, &raw) == 0) active_ = true;
+  if (tcsetattr(fd_, TCSANOW, &raw) == 0) active_ = true;
 }
 
 void RawTerminalMode::restore() {
@@ -65,7 +71,10 @@ void installFatalSignalRestore(int keyboardFd, const termios& saved, int outFd) 
   sa.sa_handler = onFatalSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU,
+                  SIGXFSZ, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGIO}) {
+    sigaction(sig, &sa, nullptr);
+  }
 }
 
 }  // namespace zephranol

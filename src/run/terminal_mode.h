@@ -1,6 +1,7 @@
 // The terminal's keyboard mode: raw input without echo and without keyboard
-// signals (so Ctrl+C arrives as a byte), and the way back to the settings
-// the terminal had, on every end of the run including fatal signals.
+// signals (so Ctrl+C and Ctrl+Z arrive as bytes), and the way back to the
+// settings the terminal had, on every end of the run including fatal
+// signals, and for the time the program is suspended.
 #pragma once
 
 #include <termios.h>
@@ -18,17 +19,23 @@ class RawTerminalMode {
   bool active() const { return active_; }
   const termios& saved() const { return saved_; }
   void restore();
+  // Switches to raw mode again after restore (the program was continued).
+  void enter();
 
  private:
   int fd_;
+  bool usable_ = false;  // fd is a terminal whose settings were read
   bool active_ = false;
   termios saved_{};
 };
 
-// On SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT: give the terminal its
-// settings back and reset its colours, cursor and mouse reporting, then die
-// of the signal as before. outFd is the terminal the screen is drawn on, or
-// -1.
+// On every signal whose default is to end the process and that the run
+// does not handle itself (SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+// SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1,
+// SIGUSR2, SIGIO): give the terminal its settings back and reset its
+// colours, cursor and mouse reporting, then die of the signal as before.
+// keyboardFd is the terminal in raw mode, or -1; outFd the terminal the
+// screen is drawn on with escape sequences, or -1.
 void installFatalSignalRestore(int keyboardFd, const termios& saved, int outFd);
 
 // The escape sequences that undo what the program may have switched on:
