@@ -22,6 +22,9 @@ constexpr int kForeground = 30;
 constexpr int kBrightForeground = 90;
 constexpr int kBackground = 40;
 constexpr int kBackgroundMask = 0x70;
+// The longest gap between changed cells that is written again rather than
+// moved over (a cursor movement takes at least six bytes).
+constexpr int kMaxRewrite = 6;
 
 // Without colours: the standard look, reverse video for the dialog's box
 // (any colour on a non-black background), and the highlighted choice plain
@@ -143,6 +146,15 @@ void TerminalRenderer::putGlyph(std::uint8_t byte) {
 void TerminalRenderer::paintCell(int row, int col, const Cell& cell) {
   Cell& shown = front(row, col);
   if (cell == shown) return;
+  // A few cells already shown, in the colour in force, cost less written
+  // again than a cursor movement over them.
+  if (row == termRow_ && termCol_ >= 0 && col > termCol_ && col - termCol_ <= kMaxRewrite) {
+    bool same = true;
+    for (int c = termCol_; c < col && same; ++c) same = front(row, c).attr == termAttr_;
+    if (same) {
+      for (int c = termCol_; c < col; ++c) putGlyph(front(row, c).byte);
+    }
+  }
   moveTo(row, col);
   setAttr(cell.attr);
   putGlyph(cell.byte);

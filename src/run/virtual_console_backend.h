@@ -47,7 +47,13 @@ class VirtualConsoleBackend final : public ConsoleBackend {
     if (onPresent) onPresent(grid);
     grid.takeChanges();
   }
-  void writeError(std::string_view text, ScreenGrid&) override { error_ += text; }
+  // Called with the screen as it stands when text goes to standard error.
+  std::function<void(const ScreenGrid&)> onError;
+
+  void writeError(std::string_view text, ScreenGrid& grid) override {
+    if (onError) onError(grid);
+    error_ += text;
+  }
   InputStatus readInput(std::string& out, int) override {
     if (input_.empty()) return InputStatus::EndOfInput;
     if (pauseNext_) {

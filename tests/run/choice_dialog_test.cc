@@ -163,6 +163,42 @@ TEST(DefaultErrorHandler, EnterTypedAheadChoosesQuit) {
             "\r\nCalled from OPENTABLE(0)  \r\nCalled from ZEPHRANOL(13)  ");
 }
 
+TEST(DefaultErrorHandler, ACancelInTheDialogReportsOnceTheBoxIsGone) {
+  // Ctrl+C with Quit current, and with Retry current (after a Tab): the
+  // cancel report, then with Quit the Quit report, each written only when
+  // the screen is back as it was under the box.
+  const std::string cancel = "\r\nCancelled at: OPENTABLE (0)\r\nZEPHRANOL (13)\r\n";
+  const std::string quit =
+      "\r\nError DBFNTX/1001  Open error: Matr3.dbf (DOS Error 2)"
+      "\r\nCalled from OPENTABLE(0)  \r\nCalled from ZEPHRANOL(13)  ";
+  const struct {
+    const char* keys;
+    std::string report;
+    int status;
+  } cases[] = {{"\x03", cancel + quit, 1}, {"\t\x03", cancel, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    VirtualRun run;
+    TraceScope main(run.ctx.errors.trace(), "ZEPHRANOL", 13);
+    TraceScope op(run.ctx.errors.trace(), "OPENTABLE");
+    run.ctx.console.print("Press any key to continue...");
+    int reports = 0;
+    run.backend.onError = [&](const ScreenGrid& g) {
+      ++reports;
+      EXPECT_TRUE(g.cursorVisible());
+      EXPECT_EQ(g.cursorRow(), 0);
+      EXPECT_EQ(g.cursorCol(), 28);
+      for (int r = 0; r < g.rows(); ++r) EXPECT_EQ(g.cell(r, 30).attr, kStandardColour) << r;
+    };
+    run.backend.type(c.keys);
+    RunError e = missingMatrix();
+    EXPECT_EQ(run.ctx.errors.raiseError(e), ErrorAction::Break);
+    EXPECT_EQ(run.backend.errorText(), c.report);
+    EXPECT_EQ(reports, c.status == 1 ? 2 : 1);
+    EXPECT_EQ(run.ctx.errors.exitStatus(), c.status);
+  }
+}
+
 TEST(DefaultErrorHandler, SilentCases) {
   VirtualRun run;
   RunError zero = makeError("BASE", gen::kZeroDivisor, 1340, "/");

@@ -51,6 +51,27 @@ TEST(Console, CancelKeyEndsTheRunWithItsReport) {
   }
 }
 
+TEST(Console, CursorReportsAreNeverKeysAndPipedCtrlZIsOne) {
+  const struct {
+    const char* input;
+    int first;
+  } cases[] = {
+      {"\x1b[12;1Rx", 'x'},      // a late answer to the start-up query
+      {"ab\x1b[3;80R", 'a'},     // one among keys
+      {"\x1a", key::kSuspend},  // without a terminal every byte is a key
+  };
+  for (const auto& c : cases) {
+    VirtualRun run;
+    run.backend.type(c.input);
+    EXPECT_EQ(run.ctx.console.readKey(), c.first) << c.input;
+  }
+  VirtualRun run;
+  run.backend.type("\x1b[12;1R");
+  run.ctx.console.pause();
+  EXPECT_EQ(run.backend.stream(), "\r\nPress any key to continue...");
+  EXPECT_EQ(run.ctx.errors.exitStatus(), 1);  // the input ended: no key came
+}
+
 TEST(Console, BreakSignalIsACancelKey) {
   VirtualRun run;
   raiseBreakSignal();
