@@ -15,11 +15,11 @@ WAIT_SECONDS = 20
 
 
 class Pane:
-    def __init__(self, work):
+    def __init__(self, work, cols=80, rows=40):
         self.socket = "zephranol-terminal-test-%d-%d" % (os.getpid(), time.monotonic_ns())
         self.work = work
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "40", "-s", "t",
-                  "env LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile")
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(cols), "-y", str(rows),
+                  "-s", "t", "env LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile")
         self.wait_for(lambda rows: rows[0].startswith("$"))
 
     def tmux(self, *args):
