@@ -133,5 +133,26 @@ void BM_PrintMillionLines(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The floor: the same lines as a plain program writes them (CR LF and the
+// text), in writes of the same size, into the same kind of pseudo-terminal.
+void BM_PlainLinesIntoThePty(benchmark::State& state) {
+  const std::string line = "\r\n12     345 678.12345678 c Green";
+  PseudoTerminal pty;
+  if (!pty.ok()) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  constexpr int kLinesPerWrite = 2048;
+  std::string chunk;
+  for (int i = 0; i < kLinesPerWrite; ++i) chunk += line;
+  for (auto _ : state) {
+    for (int i = 0; i < kLines; i += kLinesPerWrite) writeAll(pty.fd(), chunk);
+  }
+  state.counters["lines_per_second"] = benchmark::Counter(
+      static_cast<double>(kLines) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainLinesIntoThePty)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 }  // namespace
 }  // namespace zephranol

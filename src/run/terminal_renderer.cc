@@ -25,6 +25,8 @@ constexpr int kBackgroundMask = 0x70;
 // The longest gap between changed cells that is written again rather than
 // moved over (a cursor movement takes at least six bytes).
 constexpr int kMaxRewrite = 6;
+constexpr std::uint8_t kFirstAscii = 0x20;
+constexpr std::uint8_t kLastAscii = 0x7E;
 
 // Without colours: the standard look, reverse video for the dialog's box
 // (any colour on a non-black background), and the highlighted choice plain
@@ -134,7 +136,9 @@ void TerminalRenderer::setAttr(std::uint8_t attr) {
 }
 
 void TerminalRenderer::putGlyph(std::uint8_t byte) {
-  if (utf8_) {
+  if (byte >= kFirstAscii && byte <= kLastAscii) {
+    out_ += static_cast<char>(byte);  // the same glyph in every form
+  } else if (utf8_) {
     appendUtf8(out_, cp437Glyph(byte));
   } else {
     out_ += asciiStandIn(byte);
