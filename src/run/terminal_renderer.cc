@@ -28,10 +28,9 @@ constexpr int kMaxRewrite = 6;
 constexpr std::uint8_t kFirstAscii = 0x20;
 constexpr std::uint8_t kLastAscii = 0x7E;
 
-// Without colours: the standard look, reverse video for the dialog's box
+// Without colours: the standard look (SGR 0), reverse video for the dialog's box
 // (any colour on a non-black background), and the highlighted choice plain
 // and bold, so that it stands out of the reversed box.
-constexpr const char* kMonoStandard = "\x1b[0m";
 constexpr const char* kMonoReverse = "\x1b[0;7m";
 constexpr const char* kMonoHighlight = "\x1b[0;1m";
 
