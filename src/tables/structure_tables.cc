@@ -105,9 +105,8 @@ bool TableSlots::createTableFromStructure(const std::string& fileName,
   TraceScope scope(errors_.trace(), kCreateOperation);
   closeTable();
   // The structure file is a passing source: opened without a slot name.
-  slots_[current_] =
+  holder(current_) =
       openTableFile(errors_, files_, withDefaultExtension(structureFileName, ".dbf"));
-  noteUsed(current_);
   if (Table* source = currentTable()) source->goTop();
 
   std::vector<FieldDescription> descriptions;

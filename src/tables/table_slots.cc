@@ -37,22 +37,27 @@ bool isValidSlotName(const std::string& name) {
 }  // namespace
 
 TableSlots::TableSlots(ErrorChannel& errors, FileSystem& files)
-    : errors_(errors), files_(files), slots_(kMaxSlot + 1) {}
+    : errors_(errors), files_(files), slots_(1) {}
 
 TableSlots::~TableSlots() { closeAllTables(); }
 
-Table* TableSlots::currentTable() { return slots_[current_].get(); }
+Table* TableSlots::currentTable() { return tableInSlot(current_); }
 
 Table* TableSlots::tableInSlot(int slot) {
-  if (slot < 1 || slot > kMaxSlot) return nullptr;
+  if (slot < 1 || slot > highestUsedSlot()) return nullptr;
   return slots_[slot].get();
 }
 
+std::unique_ptr<Table>& TableSlots::holder(int slot) {
+  if (slot > highestUsedSlot()) slots_.resize(static_cast<std::size_t>(slot) + 1);
+  return slots_[slot];
+}
+
 int TableSlots::lowestEmptySlot() const {
-  for (int slot = 1; slot <= kMaxSlot; ++slot) {
+  for (int slot = 1; slot <= highestUsedSlot(); ++slot) {
     if (!slots_[slot]) return slot;
   }
-  return kMaxSlot;
+  return highestUsedSlot() < kMaxSlot ? highestUsedSlot() + 1 : kMaxSlot;
 }
 
 Table* TableSlots::requireTable(const char* operation, unsigned subCode) {
@@ -146,8 +151,7 @@ bool TableSlots::openTable(const std::string& fileName) {
   std::unique_ptr<Table> table = openTableFile(errors_, files_, name);
   if (!table) return false;
   if (!nameSlot(*table, slotNameFor(name))) return false;
-  slots_[current_] = std::move(table);
-  noteUsed(current_);
+  holder(current_) = std::move(table);
   slots_[current_]->goTop();
   return true;
 }
@@ -165,17 +169,16 @@ bool TableSlots::createTable(const std::string& fileName, const std::vector<Fiel
     return true;
   }
   if (!nameSlot(*table, slotName.empty() ? slotNameFor(name) : slotName)) return false;
-  slots_[current_] = std::move(table);
-  noteUsed(current_);
+  holder(current_) = std::move(table);
   return true;
 }
 
 void TableSlots::closeTable() {
-  if (std::unique_ptr<Table>& table = slots_[current_]) {
-    TraceScope scope(errors_.trace(), "CLOSETABLE");
-    table->close();
-    table.reset();
-  }
+  if (currentTable() == nullptr) return;
+  TraceScope scope(errors_.trace(), "CLOSETABLE");
+  std::unique_ptr<Table>& table = slots_[current_];
+  table->close();
+  table.reset();
 }
 
 void TableSlots::closeAllTables() {
@@ -294,7 +297,7 @@ void TableSlots::forEachRecord(const std::function<void()>& action) {
   while (!table->atEnd() && !errors_.endRequested()) {
     runInSlot(slot, action);
     // The action may have closed the table (or put another in its slot).
-    if (slots_[slot].get() != table || errors_.endRequested()) return;
+    if (tableInSlot(slot) != table || errors_.endRequested()) return;
     table->skip(1);
   }
 }
@@ -344,9 +347,9 @@ void TableSlots::copyTableTo(const std::string& fileName) {
   std::vector<FieldDesc> fields = source->fields();
   const std::string name = withDefaultExtension(fileName, ".dbf");
   const int targetSlot = lowestEmptySlot();
-  slots_[targetSlot] = createTableFile(errors_, files_, name, fields);
-  noteUsed(targetSlot);
-  Table* target = slots_[targetSlot].get();
+  std::unique_ptr<Table>& targetHolder = holder(targetSlot);
+  targetHolder = createTableFile(errors_, files_, name, fields);
+  Table* target = targetHolder.get();
   if (target != nullptr) {
     source->goTop();
     while (!source->atEnd() && !errors_.endRequested()) {
@@ -356,7 +359,7 @@ void TableSlots::copyTableTo(const std::string& fileName) {
       source->skip(1);
     }
     target->close();
-    slots_[targetSlot].reset();
+    targetHolder.reset();
   }
   current_ = sourceSlot;
 }
@@ -381,7 +384,7 @@ void TableSlots::locate(const std::function<bool()>& condition) {
   while (!table->atEnd() && !errors_.endRequested()) {
     bool met = false;
     runInSlot(slot, [&] { met = condition(); });
-    if (slots_[slot].get() != table || errors_.endRequested()) return;
+    if (tableInSlot(slot) != table || errors_.endRequested()) return;
     if (met) {
       table->setFound(true);
       return;

@@ -115,15 +115,18 @@ class TableSlots {
   // Runs `action` with `slot` current, then makes the previous slot current.
   void runInSlot(int slot, const std::function<void()>& action);
   int slotOfName(std::string_view name) const;
+  // The holder of `slot`, made when a table first goes there.
+  // REQUIRES: 1 <= slot <= kMaxSlot.
+  std::unique_ptr<Table>& holder(int slot);
   // Slots above this one have never held a table, so walks over the open
   // tables stop here instead of visiting all 65,534 slots.
-  int highestUsedSlot() const { return highestUsed_; }
-  void noteUsed(int slot) { highestUsed_ = slot > highestUsed_ ? slot : highestUsed_; }
-  int highestUsed_ = 0;
+  int highestUsedSlot() const { return static_cast<int>(slots_.size()) - 1; }
 
   ErrorChannel& errors_;
   FileSystem& files_;
-  std::vector<std::unique_ptr<Table>> slots_;  // index 0 unused
+  // Holders up to the highest slot that ever held a table (index 0 unused):
+  // a run opens a few tables, and a slot set costs only what it holds.
+  std::vector<std::unique_ptr<Table>> slots_;
   int current_ = 1;
 };
 

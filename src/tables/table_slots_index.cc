@@ -39,7 +39,7 @@ bool TableSlots::createIndex(const std::string& fileName, const std::string& key
   table->goTo(static_cast<long long>(table->recordCount()) + 1);
   Value probe;
   runInSlot(slot, [&] { probe = keyFunction(); });
-  if (slots_[slot].get() != table) return false;
+  if (tableInSlot(slot) != table) return false;
   table->goTo(standing);
   if (errors_.endRequested()) return false;
   IndexKeyFormat format;
@@ -74,13 +74,13 @@ bool TableSlots::createIndex(const std::string& fileName, const std::string& key
         table->standOnRawRecord(first + i, block.data() + std::size_t(i) * table->recordLength());
         Value key;
         runInSlot(slot, [&] { key = keyFunction(); });
-        if (slots_[slot].get() != table || !sink(first + i, key)) return false;
+        if (tableInSlot(slot) != table || !sink(first + i, key)) return false;
       }
     }
     return true;
   };
   auto index = createIndexFile(errors_, files_, std::move(description), recordCount, collectKeys);
-  if (slots_[slot].get() != table) return false;
+  if (tableInSlot(slot) != table) return false;
   if (!index) {
     // The index is abandoned: no order, the cursor back where it stood.
     if (table->order) {

@@ -29,16 +29,28 @@ TextLineReader::TextLineReader(FileHandle& file, std::size_t recordBytes)
     : file_(file),
       recordBytes_(recordBytes),
       window_(recordBytes + kLineEndBytes + kWindowSlack),
-      windowBytes_(window_ + 1),
-      ahead_(std::max(kReadAheadBytes, window_)) {}
+      windowBytes_(window_ + 1) {
+  // One byte more than the file holds, so that reading the whole of it is a
+  // short load.
+  std::uint64_t fileBytes = 0;
+  if (!file_.fileSize(fileBytes).ok()) fileBytes = kReadAheadBytes;
+  aheadCapacity_ = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+      fileBytes + 1, window_, std::max(kReadAheadBytes, window_)));
+  ahead_ = std::make_unique_for_overwrite<char[]>(aheadCapacity_);
+}
 
 std::size_t TextLineReader::readWindow(std::uint64_t offset, char* out, std::size_t size) {
   const bool inside = aheadCount_ > 0 && offset >= aheadOffset_ &&
                       offset + size <= aheadOffset_ + aheadCount_;
   if (!inside) {
+    if (aheadCount_ == aheadCapacity_ && aheadCapacity_ < kReadAheadBytes) {
+      // The last load filled the buffer: the file is longer than it said.
+      aheadCapacity_ = std::min(aheadCapacity_ * 2, kReadAheadBytes);
+      ahead_ = std::make_unique_for_overwrite<char[]>(aheadCapacity_);
+    }
     // Reload the read-ahead buffer from this offset; a short load means the
     // file ends within it.
-    IoStatus s = file_.readAt(offset, ahead_.data(), ahead_.size());
+    IoStatus s = file_.readAt(offset, ahead_.get(), aheadCapacity_);
     aheadOffset_ = offset;
     aheadCount_ = s.ok() ? s.count : 0;
     if (!s.ok()) {
@@ -48,7 +60,7 @@ std::size_t TextLineReader::readWindow(std::uint64_t offset, char* out, std::siz
   }
   const std::uint64_t available = aheadOffset_ + aheadCount_ - offset;
   const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, available));
-  std::memcpy(out, ahead_.data() + (offset - aheadOffset_), n);
+  std::memcpy(out, ahead_.get() + (offset - aheadOffset_), n);
   return n;
 }
 

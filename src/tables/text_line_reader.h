@@ -2,11 +2,14 @@
 // Only CR LF ends a line; a 0x1A that is the last byte of the file is not
 // part of it; a line longer than the record keeps its first bytes and the
 // rest up to its CR LF is skipped. The file is read in windows of the record
-// length + 4 bytes at known offsets, through a large read-ahead buffer so
-// that a file of many short lines costs few system calls.
+// length + 4 bytes at known offsets, through a read-ahead buffer so that a
+// file of many short lines costs few system calls. The buffer is as large as
+// the file (up to 1 MB), so a small file costs a small buffer; should the
+// file turn out longer than it said, each full load doubles it up to 1 MB.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +39,8 @@ class TextLineReader {
   std::size_t recordBytes_;
   std::size_t window_;
   std::vector<char> windowBytes_;
-  std::vector<char> ahead_;
+  std::unique_ptr<char[]> ahead_;
+  std::size_t aheadCapacity_;
   std::uint64_t aheadOffset_ = 0;
   std::size_t aheadCount_ = 0;
   std::uint64_t lineOffset_ = 0;

@@ -129,6 +129,42 @@ TEST_F(TableCursor, SlotsSelectByNumberLetterAndName) {
   EXPECT_EQ(slots.currentSlot(), 1);
 }
 
+TEST_F(TableCursor, EverySlotUpToTheLastHoldsATable) {
+  // The last slot first, so that the slots below it have never been used.
+  slots.selectSlot(TableSlots::kMaxSlot);
+  makeNumbered("last", 2);
+  EXPECT_EQ(slots.tableInSlot(TableSlots::kMaxSlot), slots.currentTable());
+  slots.selectSlot("m");
+  EXPECT_EQ(slots.currentSlot(), 1);
+  makeNumbered("first", 1);
+
+  struct Designation {
+    std::string name;
+    int slot;
+  };
+  for (const Designation& d : std::vector<Designation>{{"m", 2},
+                                                       {"65535", 2},
+                                                       {"65534", TableSlots::kMaxSlot},
+                                                       {"Last", TableSlots::kMaxSlot},
+                                                       {"first", 1},
+                                                       {"K", 11}}) {
+    EXPECT_EQ(slots.slotOfDesignation(d.name), d.slot) << d.name;
+  }
+  slots.selectSlot(TableSlots::kMaxSlot + 1);
+  EXPECT_EQ(slots.currentSlot(), 2);
+  EXPECT_EQ(slots.currentTable(), nullptr);
+  EXPECT_EQ(slots.tableInSlot(TableSlots::kMaxSlot + 1), nullptr);
+
+  slots.selectSlot("last");
+  slots.goTo(2);
+  EXPECT_EQ(textOf(slots.getField(1)), "r2  ");
+  slots.closeAllTables();
+  EXPECT_EQ(slots.tableInSlot(TableSlots::kMaxSlot), nullptr);
+  // Closed means released: the file opens again.
+  EXPECT_TRUE(slots.openTable(path("last")));
+  EXPECT_TRUE(handler.raised.empty());
+}
+
 TEST_F(TableCursor, SlotNamesMustBeUsableAndUnique) {
   makeNumbered("post", 1);
   slots.closeTable();
