@@ -3,35 +3,22 @@
 screen, the last lines of arcvals2.txt left on it, the shell prompt back and
 the terminal settings as they were."""
 import os
-import subprocess
-import sys
-import tempfile
 import time
 import unittest
 
-from terminal_test import BINARY, TMUX, Pane
+from support import BINARY, TMUX, Pane, make_sample, read_bytes, scratch_folder, screen_has
 
-SOURCE = os.environ.get("ZEPHRANOL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 ANSWERS = [("number of matrices ?", "8"), ("number of rows ?", "4"),
            ("number of columns ?", "5"), ("(C)odification or (D)iffusion?", "d")]
 
 
-def screen_has(text):
-    return lambda rows: any(text in r for r in rows)
-
-
+@unittest.skipIf(TMUX is None, "tmux is not installed")
 class SampleInATerminal(unittest.TestCase):
     def setUp(self):
-        if not os.path.exists(TMUX):
-            self.skipTest("tmux is not installed")
-        self.work = tempfile.TemporaryDirectory()
-        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make_sample.py"),
-                        self.work.name], check=True, stdout=subprocess.DEVNULL)
-        self.pane = Pane(self.work.name)
-
-    def tearDown(self):
-        self.pane.close()
-        self.work.cleanup()
+        self.dir = scratch_folder(self)
+        make_sample(self.dir)
+        self.pane = Pane(self.dir)
+        self.addCleanup(self.pane.close)
 
     def type(self, text):
         for key in text:
@@ -39,8 +26,7 @@ class SampleInATerminal(unittest.TestCase):
             time.sleep(0.02)
 
     def read_lines(self, name):
-        with open(os.path.join(self.work.name, name), "rb") as f:
-            data = f.read()
+        data = read_bytes(os.path.join(self.dir, name))
         self.assertEqual(data[:2], b"\r\n")
         self.assertEqual(data[-1:], b"\x1a")
         return data[2:-1].decode("latin-1").split("\r\n")
@@ -80,10 +66,7 @@ class SampleInATerminal(unittest.TestCase):
         self.assertEqual([r.rstrip() for r in rows[:status]],
                          [line.rstrip() for line in scrolled[-status:]])
 
-        self.pane.wait_for(lambda r: os.path.exists(os.path.join(self.work.name, "after")))
-        with open(os.path.join(self.work.name, "before")) as b, \
-                open(os.path.join(self.work.name, "after")) as a:
-            self.assertEqual(b.read(), a.read())
+        self.assertEqual(self.pane.shell_output("before"), self.pane.shell_output("after"))
 
 
 if __name__ == "__main__":

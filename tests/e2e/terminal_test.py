@@ -2,67 +2,17 @@
 after some shell output. Checks where the banner and the first prompt land,
 the framed error dialog, the break key, and that the terminal's settings are
 the same after the program ends."""
-import os
-import shutil
-import subprocess
-import tempfile
-import time
 import unittest
 
-BINARY = os.path.abspath(os.environ.get("ZEPHRANOL_BINARY", "build/zephranol"))
-TMUX = shutil.which("tmux") or "/usr/bin/tmux"
-WAIT_SECONDS = 20
+from support import BINARY, TMUX, Pane, scratch_folder, screen_has
 
 
-class Pane:
-    def __init__(self, work, cols=80, rows=40):
-        self.socket = "zephranol-terminal-test-%d-%d" % (os.getpid(), time.monotonic_ns())
-        self.work = work
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(cols), "-y", str(rows),
-                  "-s", "t", "env LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile")
-        self.wait_for(lambda rows: rows[0].startswith("$"))
-
-    def tmux(self, *args):
-        return subprocess.run([TMUX, "-u", "-L", self.socket] + list(args), check=True,
-                              stdout=subprocess.PIPE, cwd=self.work).stdout.decode("utf-8")
-
-    def close(self):
-        subprocess.run([TMUX, "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
-        # The server leaves its socket behind; remove only ours.
-        path = os.path.join("/tmp", "tmux-%d" % os.getuid(), self.socket)
-        if os.path.exists(path):
-            os.remove(path)
-
-    def keys(self, *keys):
-        self.tmux("send-keys", "-t", "t", *keys)
-
-    def rows(self):
-        return self.tmux("capture-pane", "-p", "-t", "t").split("\n")
-
-    def wait_for(self, condition):
-        deadline = time.time() + WAIT_SECONDS
-        while time.time() < deadline:
-            rows = self.rows()
-            if condition(rows):
-                return rows
-            time.sleep(0.1)
-        raise AssertionError("the screen never showed what was expected:\n" + "\n".join(self.rows()))
-
-
-def screen_has(text):
-    return lambda rows: any(text in r for r in rows)
-
-
+@unittest.skipIf(TMUX is None, "tmux is not installed")
 class Terminal(unittest.TestCase):
     def setUp(self):
-        if not os.path.exists(TMUX):
-            self.skipTest("tmux is not installed")
-        self.work = tempfile.TemporaryDirectory()
-        self.pane = Pane(self.work.name)
-
-    def tearDown(self):
-        self.pane.close()
-        self.work.cleanup()
+        self.dir = scratch_folder(self)
+        self.pane = Pane(self.dir)
+        self.addCleanup(self.pane.close)
 
     def start(self):
         self.pane.keys("clear; stty -g > before; printf 'one\\ntwo\\nthree\\n'; %s; "
@@ -70,9 +20,7 @@ class Terminal(unittest.TestCase):
         return self.pane.wait_for(screen_has("Press any key to continue..."))
 
     def settings_unchanged(self):
-        with open(os.path.join(self.work.name, "before")) as b, \
-                open(os.path.join(self.work.name, "after")) as a:
-            self.assertEqual(b.read(), a.read())
+        self.assertEqual(self.pane.shell_output("before"), self.pane.shell_output("after"))
 
     def test_banner_prompt_dialog_and_quit(self):
         rows = self.start()
@@ -99,7 +47,6 @@ class Terminal(unittest.TestCase):
         rows = self.pane.wait_for(screen_has("status="))
         self.assertIn("Called from ZEPHRANOL(6)", "\n".join(rows))
         self.assertTrue(any(r.endswith("status=1") for r in rows), rows)
-        self.pane.wait_for(lambda r: os.path.exists(os.path.join(self.work.name, "after")))
         self.settings_unchanged()
 
     def test_ctrl_c_cancels(self):
@@ -108,7 +55,6 @@ class Terminal(unittest.TestCase):
         rows = self.pane.wait_for(screen_has("status="))
         self.assertIn("Cancelled at: ZEPHRANOL (3)", "\n".join(rows))
         self.assertTrue(any(r.endswith("status=0") for r in rows), rows)
-        self.pane.wait_for(lambda r: os.path.exists(os.path.join(self.work.name, "after")))
         self.settings_unchanged()
 
 
