@@ -5,79 +5,24 @@ every file that was there before the run is byte for byte unchanged."""
 import fcntl
 import os
 import random
-import select
-import struct
-import subprocess
-import sys
 import tempfile
-import time
 import unittest
 from typing import Callable, NamedTuple, Optional
 
-BINARY = os.environ.get("ZEPHRANOL_BINARY", "/work/main/build/zephranol")
-SOURCE = os.environ.get("ZEPHRANOL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+from support import (COUNT_LENGTH, SAMPLE_KEYS, Program, make_sample, network_bytes, read_bytes,
+                     run_program, write_bytes, write_matrix)
 
-# Pause key, 8 matrices of 4 rows and 5 columns, diffusion, pause key.
-SAMPLE_KEYS = b" 8\n4\n5\nd\n "
 TINY_KEYS = b" 2\n2\n2\nd\n "
-COUNT_LENGTH = 6
 CHOICES_ALL = b" (Quit, Retry, Default) "
-RUN_TIMEOUT = 120
-
-
-def make_sample(folder):
-    subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make_sample.py"), folder],
-                   check=True, stdout=subprocess.DEVNULL)
-
-
-def write_table(path, fields, rows):
-    """A dBASE III table: fields (name, type, length); rows of values."""
-    header_length = 32 + 32 * len(fields) + 1
-    record_length = 1 + sum(f[2] for f in fields)
-    out = bytearray(struct.pack("<BBBBIHH20x", 0x03, 124, 1, 1, len(rows), header_length,
-                                record_length))
-    for name, kind, length in fields:
-        out += struct.pack("<11sc4xBB14x", name.encode(), kind.encode(), length, 0)
-    out += b"\r"
-    for row in rows:
-        out += b" "
-        for value, (_, kind, length) in zip(row, fields):
-            text = str(value).encode()
-            out += text.rjust(length) if kind == "N" else text.ljust(length)
-    out += b"\x1a"
-    with open(path, "wb") as f:
-        f.write(out)
-
-
-def counts_table(path, rows, kinds="NNNNN"):
-    fields = [("COUNT%d" % (i + 1), kind, COUNT_LENGTH) for i, kind in enumerate(kinds)]
-    write_table(path, fields, rows)
-
-
-def write_bytes(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def network(arcs, extra=b""):
-    nodes = sorted({n for arc in arcs for n in arc})
-    lines = [b"*Vertices %d" % len(nodes)] + [b'%d "NODE %d"' % (n, n) for n in nodes]
-    lines += [b"*Arcs"] + [b"%d %d" % arc for arc in arcs]
-    return b"".join(line + b"\r\n" for line in lines) + extra
 
 
 def tiny_set(folder, first=((40, 5), (50, 5))):
     """Two 2 x 2 matrices and the arc 2 -> 1, in place of the sample."""
     for name in os.listdir(folder):
         os.remove(os.path.join(folder, name))
-    counts_table(os.path.join(folder, "Matr1.dbf"), first, "NN")
-    counts_table(os.path.join(folder, "Matr2.dbf"), ((25, 25), (30, 20)), "NN")
-    write_bytes(os.path.join(folder, "histcite.net"), network([(2, 1)]))
+    write_matrix(os.path.join(folder, "Matr1.dbf"), first)
+    write_matrix(os.path.join(folder, "Matr2.dbf"), ((25, 25), (30, 20)))
+    write_bytes(os.path.join(folder, "histcite.net"), network_bytes([(2, 1)]))
 
 
 def replace_network(content):
@@ -97,8 +42,8 @@ def cut(name, size):
 
 SAMPLE_HEADER = 32 + 32 * 5 + 1
 SAMPLE_RECORD = 1 + 5 * COUNT_LENGTH
-SAMPLE_LINES = network([(2, 1), (3, 1), (3, 2), (4, 1), (4, 3), (5, 2), (5, 4), (6, 3), (6, 5),
-                        (7, 1), (7, 4), (7, 6), (8, 2), (8, 5), (8, 7)])
+SAMPLE_LINES = network_bytes([(2, 1), (3, 1), (3, 2), (4, 1), (4, 3), (5, 2), (5, 4), (6, 3),
+                              (6, 5), (7, 1), (7, 4), (7, 6), (8, 2), (8, 5), (8, 7)])
 
 
 def junk(size, seed):
@@ -174,11 +119,12 @@ CASES = [
     Case("matrix cut inside its records", cut("Matr3.dbf", SAMPLE_HEADER + 2 * SAMPLE_RECORD + 9),
          SAMPLE_KEYS + b"d" * 32, 0, (b"Error DBFNTX/1021  Data width error: MATR",)),
     Case("character field among the used columns",
-         lambda d: counts_table(os.path.join(d, "Matr3.dbf"), [(1, "ab", 3, 4, 5)] * 4, "NCNNN"),
+         lambda d: write_matrix(os.path.join(d, "Matr3.dbf"), [(1, "ab", 3, 4, 5)] * 4,
+                                kinds="NCNNN"),
          SAMPLE_KEYS + b"q", 1, (b"Error BASE/1081  Argument error: + (Quit) q",),
          b"\r\nError BASE/1081  Argument error: +\r\nCalled from "),
     Case("too few fields",
-         lambda d: counts_table(os.path.join(d, "Matr1.dbf"), [(1, 2, 3)] * 4, "NNN"),
+         lambda d: write_matrix(os.path.join(d, "Matr1.dbf"), [(1, 2, 3)] * 4),
          SAMPLE_KEYS + b"q", 1, (b"Error BASE/1449  Syntax error: & (Quit) q",),
          b"\r\nError BASE/1449  Syntax error: &\r\nCalled from "),
     Case("zeros in a matrix, Default", lambda d: tiny_set(d, ((40, 0), (50, 5))),
@@ -226,8 +172,7 @@ class BadInput(unittest.TestCase):
             if case.prepare:
                 case.prepare(work)
             before = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)}
-            p = subprocess.run([BINARY], input=case.keys, cwd=work, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+            p = run_program(work, case.keys)
             for text in case.shown:
                 self.assertIn(text, p.stdout, p.stdout[-400:])
             if case.report == b"":
@@ -271,9 +216,7 @@ class BadInput(unittest.TestCase):
             before = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)}
             with open(os.path.join(work, "Matr1.dbf"), "rb") as held:
                 fcntl.flock(held, fcntl.LOCK_EX)
-                run = subprocess.run([BINARY], input=SAMPLE_KEYS + b"q", cwd=work,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     timeout=RUN_TIMEOUT)
+                run = run_program(work, SAMPLE_KEYS + b"q")
             self.assertNotIn(b"Open error", run.stdout)
             self.assertNotIn(b"DOS Error 32", run.stdout)
             self.assertIn(b"Error BASE/1449  Syntax error: & (Quit) q", run.stdout)
@@ -286,15 +229,13 @@ class BadInput(unittest.TestCase):
         # matrices open; the second may neither delete nor re-create iij.dbf.
         with tempfile.TemporaryDirectory() as work:
             make_sample(work)
-            counts_table(os.path.join(work, "Matr3.dbf"), [(1, "ab", 3, 4, 5)] * 4, "NCNNN")
+            write_matrix(os.path.join(work, "Matr3.dbf"), [(1, "ab", 3, 4, 5)] * 4, kinds="NCNNN")
             inputs = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)}
             with Program(work) as first:
                 first.send(SAMPLE_KEYS)
                 first.wait_for(b"Argument error: + (Quit) ")
                 iij = read_bytes(os.path.join(work, "iij.dbf"))
-                second = subprocess.run([BINARY], input=SAMPLE_KEYS + b"q", cwd=work,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        timeout=RUN_TIMEOUT)
+                second = run_program(work, SAMPLE_KEYS + b"q")
                 self.assertEqual(read_bytes(os.path.join(work, "iij.dbf")), iij)
                 first.send(b"q")
                 first.finish()
@@ -303,46 +244,6 @@ class BadInput(unittest.TestCase):
             self.assertEqual(second.returncode, 1)
             for name, data in inputs.items():
                 self.assertEqual(read_bytes(os.path.join(work, name)), data, name)
-
-
-class Program:
-    """A running instance fed key by key, whose output is watched."""
-
-    def __init__(self, folder):
-        self.process = subprocess.Popen([BINARY], cwd=folder, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.out = b""
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
-            if not stream.closed:
-                stream.close()
-
-    def send(self, keys):
-        self.process.stdin.write(keys)
-        self.process.stdin.flush()
-
-    def wait_for(self, text, timeout=RUN_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        fd = self.process.stdout.fileno()
-        while text not in self.out:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([fd], [], [], left)[0]:
-                raise AssertionError("not shown: %r; last output %r" % (text, self.out[-300:]))
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                raise AssertionError("ended before showing %r: %r" % (text, self.out[-300:]))
-            self.out += chunk
-
-    def finish(self):
-        rest, err = self.process.communicate(timeout=RUN_TIMEOUT)
-        return self.process.returncode, self.out + rest, err
 
 
 if __name__ == "__main__":

@@ -2,13 +2,10 @@
 standard output, the cancel and Quit reports on standard error, and the
 exit statuses."""
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
 
-BINARY = os.environ.get("ZEPHRANOL_BINARY", "build/zephranol")
-SOURCE = os.environ.get("ZEPHRANOL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+import support
+from support import SAMPLE_KEYS, SOURCE, scratch_folder
 
 BANNER = [
     b"",
@@ -69,14 +66,10 @@ def lines(texts):
 
 class Dialogue(unittest.TestCase):
     def setUp(self):
-        self.work = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.work.cleanup()
+        self.dir = scratch_folder(self)
 
     def run_program(self, keys):
-        p = subprocess.run([BINARY], input=keys, cwd=self.work.name,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        p = support.run_program(self.dir, keys)
         return p.returncode, p.stdout, p.stderr
 
     def test_banner_then_end_of_input_at_the_first_prompt(self):
@@ -115,22 +108,20 @@ class Dialogue(unittest.TestCase):
         self.assertEqual(status, 1)
 
     def make_sample(self):
-        maker = os.path.join(SOURCE, "tools", "make_sample.py")
-        if not os.path.exists(maker):
+        if not os.path.exists(os.path.join(SOURCE, "tools", "make_sample.py")):
             self.skipTest("no bundled sample")
-        subprocess.run([sys.executable, maker, self.work.name], check=True,
-                       stdout=subprocess.DEVNULL)
+        support.make_sample(self.dir)
 
     def test_break_byte_while_the_phases_run(self):
         self.make_sample()
-        status, out, err = self.run_program(b" 8\n4\n5\nd\n \x03")
+        status, out, err = self.run_program(SAMPLE_KEYS + b"\x03")
         self.assertTrue(err.startswith(b"\r\nCancelled at: "), err)
         self.assertIn(b"ZEPHRANOL (13)\r\n", err)
         self.assertEqual(status, 0)
 
     def test_sample_runs_to_the_end(self):
         self.make_sample()
-        status, out, err = self.run_program(b" 8\n4\n5\nd\n ")
+        status, out, err = self.run_program(SAMPLE_KEYS)
         self.assertEqual(err, b"")
         self.assertEqual(status, 0)
         self.assertTrue(out.startswith(lines(BANNER) + PAUSE + b" "))

@@ -5,11 +5,10 @@ with the bytes worked out here from the table, index and transcript formats
 import math
 import os
 import struct
-import subprocess
-import tempfile
 import unittest
 
-BINARY = os.environ.get("ZEPHRANOL_BINARY", "build/zephranol")
+from support import (NO_DAY, PROGRAM_HEADER_END, Field, crlf_lines, read_bytes, run_program,
+                     scratch_folder, table_bytes, without_date, write_bytes)
 
 # Three matrices of 2 x 2 counts, from one corner of the table to the other,
 # so that the path 3 -> 2 -> 1 carries less than the direct transition.
@@ -38,10 +37,6 @@ VALUE = ("N", 19, 8)
 LINE_LENGTH = 254
 
 
-def field_bytes(text, length):
-    return text.encode("latin-1")[:length].ljust(length, b" ")
-
-
 def number(value, length=19, decimals=8):
     if decimals:
         return ("%.*f" % (decimals, value)).rjust(length)
@@ -51,24 +46,9 @@ def number(value, length=19, decimals=8):
 def table(fields, records):
     """A table file as the program writes it: fields (name, type, length,
     decimals); records (deleted, [field texts]); date bytes zero."""
-    header_length = 34 + 32 * len(fields)
-    record_length = 1 + sum(f[2] for f in fields)
-    out = struct.pack("<BBBBIHH20x", 0x03, 0, 0, 0, len(records), header_length, record_length)
-    for name, kind, length, decimals in fields:
-        if kind == "C":
-            size = bytes([length % 256, length // 256])
-        else:
-            size = bytes([length, decimals])
-        out += name.encode().ljust(11, b"\0") + kind.encode() + b"\0" * 4 + size + b"\0" * 14
-    out += b"\r\0"
-    for deleted, texts in records:
-        out += (b"*" if deleted else b" ")
-        out += b"".join(field_bytes(t, f[2]) for t, f in zip(texts, fields))
-    return out + b"\x1a"
-
-
-def without_date(data):
-    return data[:1] + b"\0\0\0" + data[4:]
+    return table_bytes([Field(*f) for f in fields], [texts for _, texts in records],
+                       deleted={n for n, (marked, _) in enumerate(records) if marked},
+                       date=NO_DAY, header_end=PROGRAM_HEADER_END)
 
 
 def transcript(lines):
@@ -95,24 +75,19 @@ def read_back(value):
 
 class FullRun(unittest.TestCase):
     def setUp(self):
-        self.work = tempfile.TemporaryDirectory()
+        self.dir = scratch_folder(self)
         for n, rows in enumerate(MATRICES, start=1):
             fields = [("COUNT%d" % (c + 1), "N", COUNT_LENGTH, 0) for c in range(COLUMNS)]
             records = [(False, [number(v, COUNT_LENGTH, 0) for v in row]) for row in rows]
             self.write("Matr%d.dbf" % n, table(fields, records))
-        self.write("histcite.net", "".join(line + "\r\n" for line in NETWORK).encode())
+        self.write("histcite.net", crlf_lines(NETWORK))
         self.write("citing.txt", b"left over")
 
-    def tearDown(self):
-        self.work.cleanup()
-
     def write(self, name, data):
-        with open(os.path.join(self.work.name, name), "wb") as f:
-            f.write(data)
+        write_bytes(os.path.join(self.dir, name), data)
 
     def read(self, name):
-        with open(os.path.join(self.work.name, name), "rb") as f:
-            return f.read()
+        return read_bytes(os.path.join(self.dir, name))
 
     def expected_files(self):
         size = len(MATRICES)
@@ -223,8 +198,7 @@ class FullRun(unittest.TestCase):
         return header + page.ljust(1024, b"\0")
 
     def test_every_output_file(self):
-        p = subprocess.run([BINARY], input=KEYS, cwd=self.work.name,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        p = run_program(self.dir, KEYS)
         self.assertEqual(p.returncode, 0, p.stderr)
         self.assertEqual(p.stderr, b"")
         for name, expected in self.expected_files().items():
@@ -232,7 +206,7 @@ class FullRun(unittest.TestCase):
             if name.endswith(".dbf"):
                 actual = without_date(actual)
             self.assertEqual(actual, expected, name)
-        self.assertFalse(os.path.exists(os.path.join(self.work.name, "citing.txt")))
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "citing.txt")))
         # The report lines are shown as well.
         self.assertIn(b"\r\n3     1     -", p.stdout)
 

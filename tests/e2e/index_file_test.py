@@ -10,11 +10,10 @@ record number and key of slot c, and slots beyond it) are not compared.
 import os
 import random
 import struct
-import subprocess
 import tempfile
 import unittest
 
-BINARY = os.environ.get("ZEPHRANOL_BINARY", "/work/main/build/zephranol")
+from support import PROGRAM_HEADER_END, read_bytes, run_program, write_bytes, write_matrix
 BLOCK = 1024
 KEY_LENGTH = 10
 MAX_KEYS = (1022 // (KEY_LENGTH + 10)) - 1
@@ -146,34 +145,19 @@ def page_view(block):
     return count, slots, items, last
 
 
-def write_table(path, rows):
-    """A small dBASE III table of numeric fields N 6."""
-    fields = len(rows[0])
-    out = struct.pack("<BBBBIHH20x", 3, 124, 1, 1, len(rows), 34 + 32 * fields, 1 + 6 * fields)
-    for f in range(fields):
-        out += struct.pack("<11sc4xBB14x", b"C%d" % (f + 1), b"N", 6, 0)
-    out += b"\r\0"
-    for row in rows:
-        out += b" " + b"".join(str(v).rjust(6).encode() for v in row)
-    with open(path, "wb") as f:
-        f.write(out + b"\x1a")
-
-
 class IndexFile(unittest.TestCase):
     def run_nodes(self, nodes):
         rng = random.Random(nodes)
         with tempfile.TemporaryDirectory() as work:
             for n in range(1, nodes + 1):
-                write_table(os.path.join(work, "Matr%d.dbf" % n),
-                            [[rng.randint(1, 50) for _ in range(3)]])
-            with open(os.path.join(work, "histcite.net"), "wb") as f:
-                f.write(b"*Vertices 2\r\n*Arcs\r\n1 2\r\n")
+                write_matrix(os.path.join(work, "Matr%d.dbf" % n),
+                             [[rng.randint(1, 50) for _ in range(3)]], name="C%d",
+                             header_end=PROGRAM_HEADER_END)
+            write_bytes(os.path.join(work, "histcite.net"), b"*Vertices 2\r\n*Arcs\r\n1 2\r\n")
             answers = b" %d\n1\n3\nd\n " % nodes
-            run = subprocess.run([BINARY], input=answers, cwd=work, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.PIPE, timeout=600)
+            run = run_program(work, answers, timeout=600)
             self.assertEqual((run.returncode, run.stderr), (0, b""))
-            with open(os.path.join(work, "citing.ntx"), "rb") as f:
-                return f.read()
+            return read_bytes(os.path.join(work, "citing.ntx"))
 
     def check(self, nodes):
         data = self.run_nodes(nodes)

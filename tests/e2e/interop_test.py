@@ -4,21 +4,18 @@ igraph. The expected values are worked out here from the sample's counts,
 read with the same dBASE reader."""
 import math
 import os
-import subprocess
-import sys
 import tempfile
 import unittest
 
 import dbfread
 import networkx
 
+from support import make_sample, read_bytes, run_program, write_bytes
+
 try:
     import igraph
 except ImportError:
     igraph = None
-
-BINARY = os.environ.get("ZEPHRANOL_BINARY", "build/zephranol")
-SOURCE = os.environ.get("ZEPHRANOL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 MATRICES = 8
 ROWS = 4
@@ -38,8 +35,7 @@ PLACES = 7
 def pajek_bytes(path):
     """A report as Pajek readers take it: without the empty first line (its
     CR LF) and the end mark after the last line."""
-    with open(path, "rb") as f:
-        return f.read()[2:-1]
+    return read_bytes(path)[2:-1]
 
 
 def stored(x):
@@ -52,10 +48,8 @@ class Interoperability(unittest.TestCase):
     def setUpClass(cls):
         cls.work = tempfile.TemporaryDirectory()
         cls.dir = cls.work.name
-        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make_sample.py"), cls.dir],
-                       check=True, stdout=subprocess.DEVNULL)
-        run = subprocess.run([BINARY], input=KEYS, cwd=cls.dir, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.PIPE, timeout=120)
+        make_sample(cls.dir)
+        run = run_program(cls.dir, KEYS)
         assert run.returncode == 0 and run.stderr == b"", run.stderr
         counts = {m: [[r["COUNT%d" % (c + 1)] for c in range(COLUMNS)]
                       for r in dbfread.DBF(cls.path("Matr%d.dbf" % m))][:ROWS]
@@ -65,8 +59,7 @@ class Interoperability(unittest.TestCase):
         cls.post = {(x, y): cls.iij[min(x, y), max(x, y)] for x in NODES for y in NODES}
         cls.ante = {(x, y): cls.iij[max(x, y), min(x, y)] for x in NODES for y in NODES}
         cls.revisions = revisions(cls.post)
-        with open(cls.path("histcite.net"), "rb") as f:
-            cls.network = f.read().decode("latin-1").split("\r\n")[:-1]
+        cls.network = read_bytes(cls.path("histcite.net")).decode("latin-1").split("\r\n")[:-1]
         cls.arcs = [tuple(map(int, line.split())) for line in
                     cls.network[cls.network.index("*Arcs") + 1:]]
 
@@ -163,8 +156,7 @@ class Interoperability(unittest.TestCase):
         for name, arcs in self.expected_reports().items():
             with self.subTest(name):
                 copy = self.path(name[:-4] + ".net")
-                with open(copy, "wb") as f:
-                    f.write(pajek_bytes(self.path(name)))
+                write_bytes(copy, pajek_bytes(self.path(name)))
                 g = igraph.Graph.Read_Pajek(copy)
                 self.assertTrue(g.is_directed())
                 self.assertEqual(g.vcount(), MATRICES)

@@ -7,34 +7,18 @@ complete; a failed run never spoils the next one."""
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
-BINARY = os.environ.get("ZEPHRANOL_BINARY", "/work/main/build/zephranol")
-SOURCE = os.environ.get("ZEPHRANOL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
-KEYS = b" 8\n4\n5\nd\n "
-RUN_TIMEOUT = 120
+from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, make_sample, read_bytes,
+                     run_program, scratch_folder, without_date, write_bytes)
+
 TABLES = ["iij.dbf", "post.dbf", "ante.dbf", "triangle.dbf", "line.dbf", "temp.dbf"]
 TEXTS = ["hist2.txt", "arcvals1.txt", "arcvals2.txt", "citing.ntx"]
 # tmpfs sizes from too small for the outputs to ample, in pages.
 DISK_SIZES_KB = range(40, 108, 8)
 # Calls of pwrite at which the failure is injected, spread over the phases.
 FAILING_WRITES = [1, 6, 9, 14, 21, 25, 30, 38, 47, 50, 56]
-
-
-def make_sample(folder):
-    subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make_sample.py"), folder],
-                   check=True, stdout=subprocess.DEVNULL)
-
-
-def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def without_date(data):
-    return data[:1] + b"\0\0\0" + data[4:]
 
 
 def namespaces_usable():
@@ -57,8 +41,7 @@ class Mechanisms(unittest.TestCase):
         cls.reference = os.path.join(cls.reference_dir.name, "reference")
         make_sample(cls.sample)
         shutil.copytree(cls.sample, cls.reference)
-        p = subprocess.run([BINARY], input=KEYS, cwd=cls.reference, capture_output=True,
-                           timeout=RUN_TIMEOUT)
+        p = run_program(cls.reference, SAMPLE_KEYS)
         assert p.returncode == 0 and p.stderr == b"", p.stderr
 
     @classmethod
@@ -66,17 +49,12 @@ class Mechanisms(unittest.TestCase):
         cls.reference_dir.cleanup()
 
     def setUp(self):
-        self.work = tempfile.TemporaryDirectory()
-        self.folder = self.work.name
-
-    def tearDown(self):
-        self.work.cleanup()
+        self.folder = scratch_folder(self)
 
     def in_namespace(self, script, keys):
         if not namespaces_usable():
             self.skipTest("unshare -m is refused here: mount namespaces are not available")
-        with open(os.path.join(self.folder, "keys"), "wb") as f:
-            f.write(keys)
+        write_bytes(os.path.join(self.folder, "keys"), keys)
         subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-e", "-c", script],
                        cwd=self.folder, check=True, timeout=RUN_TIMEOUT * 3,
                        env=dict(os.environ, Z=BINARY))
@@ -108,12 +86,11 @@ class Mechanisms(unittest.TestCase):
         work = os.path.join(self.folder, "work")
         shutil.copytree(self.sample, work)
         old = b"an earlier network\r\n"
-        with open(os.path.join(work, "hist2.txt"), "wb") as f:
-            f.write(old)
+        write_bytes(os.path.join(work, "hist2.txt"), old)
         self.in_namespace(
             'cd work; mount --bind hist2.txt hist2.txt; mount -o remount,bind,ro hist2.txt;'
             ' rc=0; "$Z" < ../keys > ../run.out 2> ../run.err || rc=$?; echo $rc > ../run.rc',
-            KEYS + b"d")
+            SAMPLE_KEYS + b"d")
         status, out, err = self.result("run")
         self.assertIn(b"Error TERM/2013  Create error: hist2.txt\r\n(DOS Error 5)"
                       b" (Quit, Retry, Default) d", out)
@@ -130,7 +107,7 @@ class Mechanisms(unittest.TestCase):
         self.in_namespace(
             'mount --bind work work; mount -o remount,bind,ro work; cd work;'
             ' rc=0; "$Z" < ../keys > ../run.out 2> ../run.err || rc=$?; echo $rc > ../run.rc',
-            KEYS + b"q")
+            SAMPLE_KEYS + b"q")
         status, out, err = self.result("run")
         self.assertTrue(out.endswith(b"Error DBFNTX/1004  Create error: temp.dbf\r\n(DOS Error 5)"
                                      b" (Quit, Retry, Default) q"), out[-200:])
@@ -153,8 +130,8 @@ class Mechanisms(unittest.TestCase):
                     ' mount -o remount,size=4m "$PWD"; printf "%s" > ../keys2;'
                     ' rc=0; "$Z" < ../keys2 > ../next.out 2> ../next.err || rc=$?;'
                     ' echo $rc > ../next.rc; cp -- * ../second/'
-                    % (size, self.sample, KEYS.decode().replace("\n", "\\n")),
-                    KEYS + b"q")
+                    % (size, self.sample, SAMPLE_KEYS.decode().replace("\n", "\\n")),
+                    SAMPLE_KEYS + b"q")
                 status, out, err = self.result("full")
                 first = os.path.join(self.folder, "first")
                 if status == 0:
@@ -176,10 +153,9 @@ class Mechanisms(unittest.TestCase):
             with self.subTest(call=n):
                 work = os.path.join(self.folder, "run%d" % n)
                 shutil.copytree(self.sample, work)
-                p = subprocess.run(
-                    ["strace", "-f", "-o", "/dev/null", "-e", "trace=pwrite64",
-                     "-e", "inject=pwrite64:error=ENOSPC:when=%d" % n, BINARY],
-                    input=KEYS + b"q", cwd=work, capture_output=True, timeout=RUN_TIMEOUT)
+                p = run_program(work, SAMPLE_KEYS + b"q", wrapper=[
+                    "strace", "-f", "-o", "/dev/null", "-e", "trace=pwrite64",
+                    "-e", "inject=pwrite64:error=ENOSPC:when=%d" % n])
                 if p.returncode == 0:
                     self.assertEqual(p.stderr, b"")
                     self.assert_tables_complete(work)
@@ -188,8 +164,7 @@ class Mechanisms(unittest.TestCase):
                     self.assertIn(b"\r\n(DOS Error 28) (Quit) q", p.stdout)
                 self.assert_inputs_unchanged(work)
                 # The next run in the same folder replaces every output.
-                p = subprocess.run([BINARY], input=KEYS, cwd=work, capture_output=True,
-                                   timeout=RUN_TIMEOUT)
+                p = run_program(work, SAMPLE_KEYS)
                 self.assertEqual((p.returncode, p.stderr), (0, b""))
                 self.assert_tables_complete(work, TABLES + TEXTS)
 

@@ -8,14 +8,11 @@ import os
 import re
 import select
 import subprocess
-import sys
-import tempfile
 import time
 import unittest
 
-BINARY = os.path.abspath(os.environ.get("ZEPHRANOL_BINARY", "build/zephranol"))
-SOURCE = os.environ.get("ZEPHRANOL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
-PIPED_KEYS = b" 8\n4\n5\nd\n "
+from support import BINARY, SAMPLE_KEYS, make_sample, run_program, scratch_folder
+
 TYPED_ANSWERS = b"8\r4\r5\rd\r"
 CURSOR_QUERY = b"\x1b[6n"
 CURSOR_ANSWER = b"\x1b[3;1R"
@@ -87,16 +84,11 @@ def environment(**changes):
 
 class PlainTerminals(unittest.TestCase):
     def setUp(self):
-        self.work = tempfile.TemporaryDirectory()
-        subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make_sample.py"),
-                        self.work.name], check=True, stdout=subprocess.DEVNULL)
-
-    def tearDown(self):
-        self.work.cleanup()
+        self.dir = scratch_folder(self)
+        make_sample(self.dir)
 
     def piped_stream(self):
-        p = subprocess.run([BINARY], input=PIPED_KEYS, cwd=self.work.name, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, timeout=120)
+        p = run_program(self.dir, SAMPLE_KEYS)
         self.assertEqual(p.returncode, 0)
         return p.stdout
 
@@ -111,7 +103,7 @@ class PlainTerminals(unittest.TestCase):
         ]
         for name, env, answer_after, asks in cases:
             with self.subTest(name):
-                term = FakeTerminal(self.work.name, env, answer_after)
+                term = FakeTerminal(self.dir, env, answer_after)
                 term.wait_for(FIRST_PAUSE)
                 if answer_after:
                     # The answer arrives at the first pause and is no key.
@@ -132,8 +124,8 @@ class PlainTerminals(unittest.TestCase):
                 self.assertEqual(out, expected)
 
     def test_no_color_keeps_the_frame_in_reverse_video(self):
-        os.remove(os.path.join(self.work.name, "Matr3.dbf"))
-        term = FakeTerminal(self.work.name, environment(TERM="xterm", NO_COLOR="1"), 0)
+        os.remove(os.path.join(self.dir, "Matr3.dbf"))
+        term = FakeTerminal(self.dir, environment(TERM="xterm", NO_COLOR="1"), 0)
         term.wait_for(FIRST_PAUSE)
         term.type(b" ")
         term.wait_for(FIRST_PROMPT)

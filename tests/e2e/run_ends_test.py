@@ -4,20 +4,16 @@ the file holds, the end-of-file mark after the last one) and every report
 file ending in its end mark. Also how soon a cancel takes effect while a
 long phase runs."""
 import os
-import shutil
 import signal
-import struct
-import subprocess
-import sys
-import tempfile
 import threading
 import time
 import unittest
 
-BINARY = os.path.abspath(os.environ.get("ZEPHRANOL_BINARY", "build/zephranol"))
-SOURCE = os.environ.get("ZEPHRANOL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+import support
+from support import (BINARY, END_MARK, PROGRAM_HEADER_END, SAMPLE_KEYS, TMUX, Pane, Program,
+                     make_sample, read_bytes, read_table_header, run_program, scratch_folder,
+                     screen_has, table_header)
 
-SAMPLE_KEYS = b" 8\n4\n5\nd\n "
 NOTICE_PAUSE = b"The computation may take a while.\r\n\r\nPress any key to continue..."
 ALT_C = b"\x1bc"
 CTRL_C = b"\x03"
@@ -27,22 +23,11 @@ CANCEL_BOUND_SECONDS = 2.0
 LONG_MATRICES = 300
 LONG_COLUMNS = 1000
 LONG_KEYS = b" %d\n1\n%d\nd\n" % (LONG_MATRICES, LONG_COLUMNS)
-END_MARK = b"\x1a"
 REPORTS = ("hist2.txt", "arcvals1.txt", "arcvals2.txt")
 
 
-def write_matrix(path, rows, field_length=6):
-    """A numeric table of the given rows, as other programs write it."""
-    columns = len(rows[0])
-    out = struct.pack("<BBBBIHH20x", 0x03, 124, 1, 1, len(rows), 34 + 32 * columns,
-                      1 + field_length * columns)
-    for c in range(columns):
-        out += struct.pack("<11sc4xBB14x", b"C%d" % (c + 1), b"N", field_length, 0)
-    out += b"\r\0"
-    for row in rows:
-        out += b" " + b"".join(str(v).rjust(field_length).encode() for v in row)
-    with open(path, "wb") as f:
-        f.write(out + END_MARK)
+def write_matrix(path, rows):
+    support.write_matrix(path, rows, name="C%d", header_end=PROGRAM_HEADER_END)
 
 
 def make_long_input(folder):
@@ -51,21 +36,15 @@ def make_long_input(folder):
                      [[1 + (m * 7 + c * 13) % 50 for c in range(LONG_COLUMNS)]])
 
 
-def make_sample(folder):
-    subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "make_sample.py"), folder],
-                   check=True, stdout=subprocess.DEVNULL)
-
-
 def assert_left_closed(test, folder):
     """Tables the run wrote carry the record count their size gives and end
     with the end-of-file mark; report files end with their end mark."""
     for name in sorted(os.listdir(folder)):
-        path = os.path.join(folder, name)
-        with open(path, "rb") as f:
-            data = f.read()
+        data = read_bytes(os.path.join(folder, name))
         if name.endswith(".dbf") and not name.startswith("Matr"):
-            count, header, record = struct.unpack_from("<IHH", data, 4)
-            test.assertEqual(len(data), header + record * count + 1, name)
+            header = table_header(data)
+            test.assertEqual(len(data), header.header_length + header.record_length * header.records
+                             + len(END_MARK), name)
             test.assertEqual(data[-1:], END_MARK, name)
         if name in REPORTS:
             test.assertEqual(data[-1:], END_MARK, name)
@@ -81,8 +60,7 @@ def has_ended(pid):
 
 
 def record_count(folder, name):
-    with open(os.path.join(folder, name), "rb") as f:
-        return struct.unpack_from("<I", f.read(8), 4)[0]
+    return read_table_header(os.path.join(folder, name)).records
 
 
 class Drain:
@@ -115,15 +93,10 @@ class Drain:
 
 class RunEnds(unittest.TestCase):
     def setUp(self):
-        self.work = tempfile.TemporaryDirectory()
-        self.dir = self.work.name
-
-    def tearDown(self):
-        self.work.cleanup()
+        self.dir = scratch_folder(self)
 
     def run_program(self, keys):
-        p = subprocess.run([BINARY], input=keys, cwd=self.dir, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, timeout=120)
+        p = run_program(self.dir, keys)
         return p.returncode, p.stderr
 
     def test_ends_with_piped_answers(self):
@@ -163,19 +136,9 @@ class RunEnds(unittest.TestCase):
                     self.assertEqual(record_count(self.dir, "iij.dbf"), 8)
 
     def start_program(self):
-        p = subprocess.Popen([BINARY], cwd=self.dir, stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-        def stop():
-            p.kill()
-            p.wait()
-            for stream in (p.stdin, p.stdout, p.stderr):
-                try:
-                    stream.close()
-                except OSError:
-                    pass
-        self.addCleanup(stop)
-        return p
+        program = Program(self.dir)
+        self.addCleanup(program.close)
+        return program.process
 
     def start_long_run(self):
         make_long_input(self.dir)
@@ -243,30 +206,23 @@ class RunEnds(unittest.TestCase):
         self.assertTrue(err.startswith(b"\r\nCancelled at: "), err)
         self.assertEqual(status, 0)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "arcvals2.txt")))
-        with open(os.path.join(self.dir, "arcvals1.txt"), "rb") as f:
-            report = f.read()
+        report = read_bytes(os.path.join(self.dir, "arcvals1.txt"))
         self.assertLess(report.count(b"\r\n"), nodes * nodes)
         assert_left_closed(self, self.dir)
 
 
+@unittest.skipIf(TMUX is None, "tmux is not installed")
 class TerminalEnds(unittest.TestCase):
     """The same ends in a real terminal: the report on the screen, the exit
     status the shell sees, and the terminal settings given back."""
 
     def setUp(self):
-        from terminal_test import Pane, TMUX
-        if not os.path.exists(TMUX) and not shutil.which("tmux"):
-            self.skipTest("tmux is not installed")
-        self.work = tempfile.TemporaryDirectory()
-        self.dir = self.work.name
+        self.dir = scratch_folder(self)
         self.pane = Pane(self.dir)
-
-    def tearDown(self):
-        self.pane.close()
-        self.work.cleanup()
+        self.addCleanup(self.pane.close)
 
     def screen_has(self, text):
-        return self.pane.wait_for(lambda rows: any(text in r for r in rows))
+        return self.pane.wait_for(screen_has(text))
 
     def start(self):
         self.pane.keys("clear; stty -g > before; sh -c 'echo $$ > pid; exec \"$0\"' %s; "
@@ -292,10 +248,7 @@ class TerminalEnds(unittest.TestCase):
         self.assertIn("Cancelled at: ", "\n".join(rows))
         self.assertIn(where, "\n".join(rows))
         self.assertTrue(any(r.endswith("status=0") for r in rows), rows)
-        self.pane.wait_for(lambda r: os.path.exists(os.path.join(self.dir, "after")))
-        with open(os.path.join(self.dir, "before")) as b, \
-                open(os.path.join(self.dir, "after")) as a:
-            self.assertEqual(b.read(), a.read())
+        self.assertEqual(self.pane.shell_output("before"), self.pane.shell_output("after"))
 
     def test_cancel_keys_at_a_pause_and_a_prompt(self):
         cases = [

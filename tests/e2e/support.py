@@ -116,6 +116,11 @@ def write_table(path, fields, rows, **options):
     write_bytes(path, table_bytes(fields, rows, **options))
 
 
+def write_matrix(path, rows, name="COUNT%d", kinds=None, **options):
+    """A count matrix: one integer field per column of `rows`."""
+    write_table(path, count_fields(len(rows[0]), name, kinds), rows, **options)
+
+
 class TableHeader(NamedTuple):
     version: int
     date: tuple
@@ -217,14 +222,13 @@ WAIT_SECONDS = 20
 
 # The guard of a pane's tmux server: it waits for the end of its standard
 # input, which only the test process holds open, and then kills the server
-# and removes its socket. The server goes however the test ends: a normal
-# close, an exception, Ctrl+C, SIGTERM or SIGKILL.
+# and removes its socket, whose path the pane writes to it once the server
+# runs. The server goes however the test ends: a normal close, an
+# exception, Ctrl+C, SIGTERM or SIGKILL.
 GUARD = r"""
 import os, subprocess, sys
 tmux, socket = sys.argv[1], sys.argv[2]
-sys.stdin.buffer.read()
-path = subprocess.run([tmux, "-L", socket, "display", "-p", "#{socket_path}"],
-                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode().strip()
+path = sys.stdin.buffer.read().decode().strip()
 subprocess.run([tmux, "-L", socket, "kill-server"], stderr=subprocess.DEVNULL)
 if path and os.path.exists(path):
     os.remove(path)
@@ -250,6 +254,10 @@ class Pane:
         try:
             self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(cols), "-y", str(rows),
                       "-s", "t", "env LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile")
+            # The server may be gone by the time the guard acts (the last
+            # pane killed), and it leaves its socket behind.
+            self.guard.stdin.write(self.tmux("display", "-p", "#{socket_path}").encode())
+            self.guard.stdin.flush()
             self.wait_for(lambda rows: rows[0].startswith("$"))
         except BaseException:
             self.close()
@@ -302,4 +310,5 @@ class Pane:
             if condition(rows):
                 return rows
             time.sleep(0.1)
-        raise AssertionError("the screen never showed what was expected:\n" + "\n".join(self.rows()))
+        raise AssertionError("the screen never showed what was expected:\n"
+                             + "\n".join(self.rows()))
