@@ -58,7 +58,7 @@ FIELD_DESCRIPTOR = struct.Struct("<11sc4xBB14x")  # name, type, length, decimals
 EXPORTER_HEADER_END = b"\r"
 PROGRAM_HEADER_END = b"\r\0"
 END_MARK = b"\x1a"
-SOME_DAY = (124, 1, 1)
+SOME_DAY = (124, 1, 1)  # 2024-01-01
 NO_DAY = (0, 0, 0)
 COUNT_LENGTH = 6
 
