@@ -1,6 +1,8 @@
 // Key decoding: control bytes, escape sequences, UTF-8 characters.
 #include "run/key_decoder.h"
 
+#include <algorithm>
+
 #include "run/cp437.h"
 #include "run/key_codes.h"
 
@@ -14,6 +16,9 @@ constexpr char kDel = 0x7F;
 constexpr int kMouseLeftButton = 0;
 constexpr int kX10MouseOffset = 32;
 constexpr int kMouseMotionBit = 32;
+// Larger numbers in a mouse report name no cell of any screen; they stop
+// growing here, so that a report of any length keeps them in range.
+constexpr int kMaxMouseNumber = 100000;
 
 DecodedKey keyOf(int code, std::size_t length) {
   DecodedKey k;
@@ -54,7 +59,7 @@ bool parseMouseNumbers(std::string_view p, int (&n)[3]) {
     if (c == ';') {
       if (++index > 2) return false;
     } else if (c >= '0' && c <= '9') {
-      n[index] = n[index] * 10 + (c - '0');
+      n[index] = std::min(n[index] * 10 + (c - '0'), kMaxMouseNumber);
     } else {
       return false;
     }

@@ -65,6 +65,8 @@ TEST(KeyDecoder, Table) {
       {"mouse release", "\x1b[<0;12;5m", false, true, DecodeStatus::Key, key::kOther, 10},
       {"right button", "\x1b[<2;12;5M", false, true, DecodeStatus::Key, key::kOther, 10},
       {"old mouse press", "\x1b[M !%", false, true, DecodeStatus::Key, key::kMousePress, 6},
+      {"mouse button beyond any number", "\x1b[<99999999999;1;1M", false, true,
+       DecodeStatus::Key, key::kOther, 19},
       {"other control byte", "\x01", false, false, DecodeStatus::Key, 1, 1},
   };
   for (const KeyCase& c : cases) {
@@ -84,6 +86,11 @@ TEST(KeyDecoder, MousePressCell) {
   const DecodedKey old = decodeKey("\x1b[M !%", false, true);  // column 1, row 5
   EXPECT_EQ(old.mouseRow, 4);
   EXPECT_EQ(old.mouseCol, 0);
+  // A cell beyond any screen, however many digits name it.
+  const DecodedKey far = decodeKey("\x1b[<0;5;" + std::string(40, '9') + "M", false, true);
+  EXPECT_EQ(far.code, key::kMousePress);
+  EXPECT_EQ(far.mouseCol, 4);
+  EXPECT_GT(far.mouseRow, 9999);
 }
 
 }  // namespace
