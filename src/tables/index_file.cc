@@ -14,6 +14,9 @@ constexpr unsigned kSubCorrupt = 1012;
 constexpr const char* kSubsystem = "DBFNTX";
 // Pages kept in memory before the cache starts over (64 MB of pages).
 constexpr std::size_t kCachedPages = 65536;
+// A tree of 2^32 entries with at least two children to a page is at most 33
+// levels deep; a deeper path goes round a loop of damaged pages.
+constexpr std::size_t kMaxDepth = 64;
 
 // The entry in slot of page against (key, recordNumber): key bytes first,
 // then the record number.
@@ -33,7 +36,8 @@ IndexFile::IndexFile(ErrorChannel& errors, std::unique_ptr<FileHandle> file,
       description_(std::move(description)),
       geometry_(IndexGeometry::forKeyLength(description_.format.length)),
       root_(rootOffset),
-      seekKey_(description_.format.length) {}
+      seekKey_(description_.format.length),
+      leftKey_(description_.format.length) {}
 
 IndexFile::~IndexFile() { close(); }
 
@@ -62,11 +66,15 @@ const IndexPage* IndexFile::page(std::uint32_t offset) {
   }
   IndexPage p(geometry_, block);
   if (!p.isWellFormed()) {
-    RunError e = makeError(kSubsystem, gen::kCorruption, kSubCorrupt, {}, description_.fileName);
-    errors_.raiseError(e);
+    raiseCorruption();
     return nullptr;
   }
   return &pages_.emplace(offset, p).first->second;
+}
+
+void IndexFile::raiseCorruption() {
+  RunError e = makeError(kSubsystem, gen::kCorruption, kSubCorrupt, {}, description_.fileName);
+  errors_.raiseError(e);
 }
 
 std::uint32_t IndexFile::lose() {
@@ -78,6 +86,10 @@ std::uint32_t IndexFile::lose() {
 
 bool IndexFile::descendLeftmost(std::uint32_t offset) {
   while (offset != 0) {
+    if (path_.size() >= kMaxDepth) {
+      raiseCorruption();
+      return false;
+    }
     const IndexPage* p = page(offset);
     if (p == nullptr) return false;
     path_.push_back(Frame{offset, 0});
@@ -114,14 +126,27 @@ std::uint32_t IndexFile::next() {
     onSuccessor_ = false;
     return currentRecord();
   }
+  // The entry being left: the next one must follow it, or the pages link
+  // back into the part of the tree already walked.
+  const IndexPage* p = page(path_.back().page);
+  if (p == nullptr) return lose();
+  std::memcpy(leftKey_.data(), p->key(path_.back().slot), leftKey_.size());
+  const std::uint32_t leftRecord = p->recordNumber(path_.back().slot);
+
   Frame& top = path_.back();
   ++top.slot;
-  const IndexPage* p = page(top.page);
+  p = page(top.page);
   if (p == nullptr) return lose();
   const std::uint32_t child = p->child(top.slot);
   if (child != 0 && !descendLeftmost(child)) return lose();
   if (!settle()) return lose();
-  return currentRecord();
+  p = page(path_.back().page);
+  if (p == nullptr) return lose();
+  if (compareEntry(*p, path_.back().slot, leftKey_.data(), leftKey_.size(), leftRecord) <= 0) {
+    raiseCorruption();
+    return lose();
+  }
+  return p->recordNumber(path_.back().slot);
 }
 
 void IndexFile::seek(const Value& key, std::uint32_t recordNumber) {
@@ -130,7 +155,8 @@ void IndexFile::seek(const Value& key, std::uint32_t recordNumber) {
   const std::size_t k = seekKey_.size();
   std::uint32_t offset = root_;
   while (offset != 0) {
-    const IndexPage* p = page(offset);
+    if (path_.size() >= kMaxDepth) raiseCorruption();
+    const IndexPage* p = path_.size() < kMaxDepth ? page(offset) : nullptr;
     if (p == nullptr) {
       lose();
       return;

@@ -2,6 +2,9 @@
 // tree in key order (ties by record number) through the pages' item offsets,
 // keeping the path from the root to the current entry, and finds an entry
 // again by its key and record number when the cursor was moved by number.
+// Damaged pages that would make a walk go round in circles (a child that
+// leads back up the tree, an entry that does not follow the one before it)
+// are a corruption error, so every walk ends.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +63,8 @@ class IndexFile final : public ActiveOrder {
   // The page at offset, or nullptr after raising a read or corruption error.
   // Valid until the next call.
   const IndexPage* page(std::uint32_t offset);
+  // Raises "Corruption error" for the index file.
+  void raiseCorruption();
   bool descendLeftmost(std::uint32_t offset);
   // Moves up from a finished child to the next key to visit; false past the
   // last entry.
@@ -76,6 +81,7 @@ class IndexFile final : public ActiveOrder {
   std::unordered_map<std::uint32_t, IndexPage> pages_;
   std::vector<Frame> path_;
   std::vector<std::uint8_t> seekKey_;
+  std::vector<std::uint8_t> leftKey_;
   bool known_ = false;
   // After a seek that found no exact entry: the path stands on the next
   // entry, which next() returns without advancing.
