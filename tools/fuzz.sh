@@ -1,27 +1,78 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time on
-# a copy of its seed corpus (tests/fuzz/corpus/<name>/). A crash, a leak or a
-# sanitizer report fails the run and leaves the input in the build folder.
+# Builds the libFuzzer targets with clang and runs each in turn for a bounded
+# time on a copy of its seed corpus (tests/fuzz/corpus/<name>/), then reports
+# for each target the inputs tried, their rate, the corpus reached and the
+# findings. A crash, a leak, a timeout, running out of memory or a sanitizer
+# report is a finding: its input is kept in the build folder under
+# findings/<name>/ and the run fails once every target has had its turn.
+#
+#   FUZZ_SECONDS  seconds per target (default 20)
+#   FUZZ_BUILD    build folder (default build-fuzz at the top of the tree)
+#   FUZZ_TARGETS  the targets to run, by name without _fuzz (default all)
+#   FUZZ_KEEP=1   merge what the run reached into the seed corpus, minimised
+#                 (inputs that add no coverage are left out), to be committed
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$top/build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
+keep=${FUZZ_KEEP:-0}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEPHRANOL_FUZZ=ON -DBUILD_TESTING=OFF -DZEPHRANOL_BENCH=OFF >/dev/null
+
+names=()
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  read -r -a names <<<"$FUZZ_TARGETS"
+else
+  for src in "$top"/tests/fuzz/*_fuzz.cc; do
+    names+=("$(basename "$src" _fuzz.cc)")
+  done
+fi
 targets=()
-for src in "$top"/tests/fuzz/*_fuzz.cc; do
-  targets+=("$(basename "$src" .cc)")
+for name in "${names[@]}"; do
+  [ -f "$top/tests/fuzz/${name}_fuzz.cc" ] || { echo "no fuzz target $name" >&2; exit 2; }
+  targets+=("${name}_fuzz")
 done
 cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
-for t in "${targets[@]}"; do
-  name=${t%_fuzz}
+
+# The value of one of libFuzzer's final statistics in a log, or "-".
+stat() {
+  local value
+  value=$(sed -n "s/^stat::$1: *//p" "$2" | tail -n 1)
+  echo "${value:--}"
+}
+
+report=()
+failed=0
+for name in "${names[@]}"; do
   corpus="$build/corpus/$name"
-  rm -rf "$corpus"
-  mkdir -p "$corpus"
-  if [ -d "$top/tests/fuzz/corpus/$name" ]; then cp -r "$top/tests/fuzz/corpus/$name/." "$corpus/"; fi
+  findings="$build/findings/$name"
+  log="$build/logs/$name.log"
+  rm -rf "$corpus" "$findings"
+  mkdir -p "$corpus" "$findings" "$build/logs"
+  seeds="$top/tests/fuzz/corpus/$name"
+  if [ -d "$seeds" ]; then cp -r "$seeds/." "$corpus/"; fi
   echo "fuzzing $name for ${seconds}s"
-  (cd "$build" && "$build/fuzz/$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3)
-  status=${PIPESTATUS[0]}
-  [ "$status" -eq 0 ] || { echo "fuzz target $t failed"; exit 1; }
+  status=0
+  "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" \
+    >"$log" 2>&1 || status=$?
+  found=$(find "$findings" -type f | wc -l)
+  if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
+    failed=1
+    [ "$found" -ne 0 ] || found="exit $status"
+    grep -E "^(==[0-9]+==|SUMMARY|.*runtime error)" "$log" | head -n 5 || true
+    echo "fuzz target $name failed; log: $log, inputs: $findings"
+  fi
+  if [ "$keep" = 1 ] && [ "$status" -eq 0 ]; then
+    mkdir -p "$seeds"
+    "$build/fuzz/${name}_fuzz" -merge=1 -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+      "$seeds" "$corpus" >"$build/logs/$name.merge.log" 2>&1
+  fi
+  report+=("$(printf '%-16s %12s %10s %8s  %s' "$name" \
+    "$(stat number_of_executed_units "$log")" "$(stat average_exec_per_sec "$log")" \
+    "$(find "$corpus" -type f | wc -l)" "$found")")
 done
+
+printf '%-16s %12s %10s %8s  %s\n' target inputs inputs/s corpus findings
+printf '%s\n' "${report[@]}"
+exit "$failed"

@@ -16,12 +16,14 @@ class MemoryFile final : public FileHandle {
  public:
   explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
   IoStatus readAt(std::uint64_t offset, void* data, std::size_t size) override {
-    if (offset >= bytes_.size()) return {};
+    // A read of nothing may come with no buffer at all.
+    if (offset >= bytes_.size() || size == 0) return {};
     const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
     std::memcpy(data, bytes_.data() + offset, n);
     return {0, n};
   }
   IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
+    if (size == 0) return {};
     if (bytes_.size() < offset + size) bytes_.resize(offset + size);
     std::memcpy(bytes_.data() + offset, data, size);
     return {0, size};
