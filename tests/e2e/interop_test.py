@@ -1,9 +1,12 @@
 """Outputs of a sample run read by independent clients: every table by a
-dBASE reader (dbfread), the Pajek reports by networkx and, where installed,
-igraph. The expected values are worked out here from the sample's counts,
-read with the same dBASE reader."""
+dBASE reader (dbfread) and, where installed, by GDAL's ogrinfo; the Pajek
+reports by networkx and, where installed, igraph. The expected values are
+worked out here from the sample's counts, read with the same dBASE reader."""
 import math
 import os
+import re
+import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -16,6 +19,8 @@ try:
     import igraph
 except ImportError:
     igraph = None
+
+OGRINFO = shutil.which("ogrinfo")
 
 MATRICES = 8
 ROWS = 4
@@ -30,6 +35,8 @@ TRIANGLE_FIELDS = [("CITING", "C", 5, 0), ("CITED", "C", 5, 0), ("NCITED", "N", 
 STRUCTURE_FIELDS = [("FIELD_NAME", "C", 10, 0), ("FIELD_TYPE", "C", 1, 0),
                     ("FIELD_LEN", "N", 3, 0), ("FIELD_DEC", "N", 3, 0)]
 PLACES = 7
+# "NAME: Type (width.decimals)", a field as ogrinfo's summary lists it.
+OGR_FIELD = re.compile(r"^(\w+): (\w+) \((\d+)\.(\d+)\)$", re.M)
 
 
 def pajek_bytes(path):
@@ -151,6 +158,34 @@ class Interoperability(unittest.TestCase):
                     self.assertEqual((i, j, attrs), (want[0], want[1], want[3]))
                     self.assertAlmostEqual(w, want[2], places=PLACES)
 
+    @unittest.skipIf(OGRINFO is None, "gdal-bin (ogrinfo) is not installed")
+    def test_tables_in_ogrinfo(self):
+        # name -> (fields, records in the header, records not marked deleted)
+        expected = {"Matr%d.dbf" % m: ([("COUNT%d" % (c + 1), "N", 6, 0) for c in range(COLUMNS)],
+                                       ROWS, ROWS) for m in NODES}
+        expected.update({name: (MATRIX_FIELDS, MATRICES, MATRICES)
+                         for name in ("iij.dbf", "post.dbf", "ante.dbf")})
+        expected["triangle.dbf"] = (TRIANGLE_FIELDS, MATRICES ** 2,
+                                    MATRICES ** 2 - len(self.revisions))
+        expected["line.dbf"] = ([("LINE", "C", 254, 0)], len(self.network), len(self.network))
+        expected["temp.dbf"] = (STRUCTURE_FIELDS, len(TRIANGLE_FIELDS), len(TRIANGLE_FIELDS))
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if n.endswith(".dbf")),
+                         sorted(expected))
+        for name, (fields, count, live) in expected.items():
+            with self.subTest(name):
+                summary = self.ogrinfo("-so", name)
+                self.assertIn("Feature Count: %d\n" % count, summary)
+                self.assertEqual(
+                    [(f, t, int(w), int(d)) for f, t, w, d in OGR_FIELD.findall(summary)],
+                    [(f, ogr_type(kind, w, d), w, d) for f, kind, w, d in fields])
+                self.assertEqual(self.ogrinfo(name).count("\nOGRFeature("), live)
+
+    def ogrinfo(self, *args):
+        run = subprocess.run([OGRINFO, "-ro", "-al", *args], cwd=self.dir, capture_output=True,
+                             text=True, timeout=60)
+        self.assertEqual((run.returncode, run.stderr), (0, ""), args)
+        return run.stdout
+
     @unittest.skipIf(igraph is None, "python3-igraph is not installed")
     def test_reports_in_igraph(self):
         for name, arcs in self.expected_reports().items():
@@ -168,6 +203,16 @@ class Interoperability(unittest.TestCase):
                                  [(i, j, c) for i, j, _, c in want])
                 for a, b in zip(got, want):
                     self.assertAlmostEqual(a[2], b[2], places=PLACES)
+
+
+def ogr_type(kind, width, decimals):
+    """The type GDAL gives a dBASE field: C is text; N is a whole number when
+    it has no decimals and fits in 64 bits, else a real."""
+    if kind == "C":
+        return "String"
+    if decimals > 0 or width >= 19:
+        return "Real"
+    return "Integer" if width < 10 else "Integer64"
 
 
 def divergence(a, b):
