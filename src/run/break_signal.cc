@@ -8,9 +8,11 @@ namespace zephranol {
 
 namespace {
 
+constexpr int kSignalStatusBase = 128;
+
 volatile std::sig_atomic_t breakFlag = 0;
 
-extern "C" void onBreakSignal(int) { breakFlag = 1; }
+extern "C" void onBreakSignal(int sig) { breakFlag = sig; }
 
 }  // namespace
 
@@ -20,14 +22,20 @@ void installBreakHandlers() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a waiting read returns and looks at the flag
   for (int sig : {SIGINT, SIGHUP, SIGTERM}) sigaction(sig, &sa, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-bool takeBreakSignal() {
-  if (!breakFlag) return false;
-  breakFlag = 0;
-  return true;
+int takeBreakSignal() {
+  const int sig = breakFlag;
+  if (sig != 0) breakFlag = 0;
+  return sig;
 }
 
-void raiseBreakSignal() { breakFlag = 1; }
+void raiseBreakSignal(int sig) { breakFlag = sig; }
+
+int breakExitStatus(int sig) { return sig == SIGINT ? 0 : kSignalStatusBase + sig; }
 
 }  // namespace zephranol

@@ -162,8 +162,8 @@ KeyEvent Console::waitKey(bool mouseToo) {
   for (;;) {
     backend_.serviceSignals(grid_);
     if (errors_.endRequested()) break;
-    if (takeBreakSignal()) {
-      cancelRun(0);
+    if (const int sig = takeBreakSignal()) {
+      cancelRun(breakExitStatus(sig));
       break;
     }
     if (!typeAhead_.empty()) {
@@ -224,7 +224,7 @@ void Console::pollKeyboard() {
     }
     typeAhead_.push(e);  // lost when the buffer is full
   }
-  if (takeBreakSignal()) cancelRun(0);
+  if (const int sig = takeBreakSignal()) cancelRun(breakExitStatus(sig));
   backend_.serviceSignals(grid_);
   presentIfDue();
 }

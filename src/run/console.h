@@ -62,8 +62,9 @@ class Console {
   void setOutputEnabled(bool on) { outputEnabled_ = on; }
   bool outputEnabled() const { return outputEnabled_; }
 
-  // Ends the run for a cancel key (exit status 0) or a key that can never
-  // come (1): the cancel report on standard error, the end requested.
+  // Ends the run for a cancel key (exit status 0), a key that can never
+  // come (1) or a signal from outside (128 + its number): the cancel report
+  // on standard error, the end requested.
   void cancelRun(int exitStatus);
 
   // Brings the display up to date with the grid.

@@ -63,13 +63,22 @@ void ErrorChannel::unrecoverable(int number, const std::string& text) {
   std::abort();
 }
 
+void ErrorChannel::noteFileInUse(const std::string& fileName) {
+  for (const std::string& known : filesInUse_) {
+    if (known == fileName) return;
+  }
+  filesInUse_.push_back(fileName);
+}
+
+bool isGivenUpAsInUse(const RunError& e) {
+  return e.genCode == gen::kOpen && e.osCode == oscode::kSharingViolation && e.canDefault;
+}
+
 std::optional<Value> silentAnswer(const RunError& e) {
   if (e.genCode == gen::kZeroDivisor && e.canSubstitute) {
     return Value{NumValue::int32(0)};
   }
-  if (e.genCode == gen::kOpen && e.osCode == oscode::kSharingViolation && e.canDefault) {
-    return Value{false};
-  }
+  if (isGivenUpAsInUse(e)) return Value{false};
   return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "run/call_trace.h"
 #include "run/run_error.h"
@@ -55,7 +56,17 @@ class ErrorChannel {
   }
   bool endRequested() const { return endRequested_; }
   int exitStatus() const { return exitStatus_; }
-  void setExitStatus(int status) { exitStatus_ = status; }
+  // A failure the run reports with status (Quit, a file given up): the exit
+  // status becomes at least status; the status of a run a signal ended (128
+  // and above) stays, as the shell would report it.
+  void raiseExitStatus(int status) {
+    if (status > exitStatus_) exitStatus_ = status;
+  }
+
+  // A file given up silently because another program held it: remembered
+  // once, in the order they were first given up, for the end of the run.
+  void noteFileInUse(const std::string& fileName);
+  const std::vector<std::string>& filesInUse() const { return filesInUse_; }
 
   CallTrace& trace() { return trace_; }
   const CallTrace& trace() const { return trace_; }
@@ -70,11 +81,16 @@ class ErrorChannel {
   int depth_ = 0;
   bool endRequested_ = false;
   int exitStatus_ = 0;
+  std::vector<std::string> filesInUse_;
 };
 
 // The answers the default handler gives without a dialog: the Int32 0 for a
 // substitutable zero divisor, Default (false) for an open error on a file in
 // use by another program. Nothing for every other error.
 std::optional<Value> silentAnswer(const RunError& e);
+
+// An open error on a file another program holds, which the raiser can skip:
+// the file is given up without a dialog.
+bool isGivenUpAsInUse(const RunError& e);
 
 }  // namespace zephranol

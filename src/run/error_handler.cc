@@ -11,6 +11,7 @@ constexpr int kEscapeChoice = 0;
 }  // namespace
 
 Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e) {
+  if (isGivenUpAsInUse(e)) errors.noteFileInUse(e.fileName);
   if (auto silent = silentAnswer(e)) return *silent;
   std::string message = formatErrorMessage(e);
   std::string note;
@@ -31,7 +32,7 @@ Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e) {
   if (!note.empty()) message += " " + note;
   console.printError("\r\n" + message + quitTraceLines(errors.trace()));
   errors.requestEnd(1);
-  errors.setExitStatus(1);
+  errors.raiseExitStatus(1);  // also after a cancel key
   return false;
 }
 

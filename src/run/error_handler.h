@@ -1,9 +1,10 @@
 // defaultErrorHandler: the program's one answer to a raised RunError. Zero
-// divisors and files held by another program are settled silently; every
-// other error shows the dialog until the user chooses; Quit writes the
-// message and the call trace to standard error and ends the run with exit
-// status 1.
+// divisors and files held by another program are settled silently (the
+// files are remembered and named when the run ends); every other error
+// shows the dialog until the user chooses; Quit writes the message and the
+// call trace to standard error and ends the run with exit status 1.
 #pragma once
+
 
 #include "run/console.h"
 #include "run/error_channel.h"

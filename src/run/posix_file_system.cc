@@ -1,6 +1,7 @@
 // The POSIX file system behind FileSystem: pread/pwrite at offsets, flock for
 // exclusive opening (respected by every instance of the program), retries on
-// EINTR and on short writes.
+// EINTR and on short writes, regular files only, and outputs never written
+// through a symbolic link.
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -105,6 +106,11 @@ class PosixFile final : public FileHandle {
   int fd_;
 };
 
+bool isSymbolicLink(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Takes the advisory lock every instance of the program respects, without
 // waiting: 0, or the errno (EWOULDBLOCK when another opener holds it).
 int lockExclusively(int fd) {
@@ -115,11 +121,45 @@ int lockExclusively(int fd) {
   return rc == 0 ? 0 : errno;
 }
 
+// Opens name, retrying on EINTR: the descriptor, or -1 with errno set.
+int openRetrying(const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// How many times a link found in an output's place is removed before the
+// creation gives up (something keeps putting one back).
+constexpr int kLinkReplacements = 8;
+
+// Opens a file the run writes, flags holding O_NOFOLLOW: a symbolic link in
+// its place is removed and the file created in its stead.
+int openReplacingLinks(const std::string& name, int flags) {
+  int fd = openRetrying(name, flags);
+  for (int i = 0; fd < 0 && errno == ELOOP && i < kLinkReplacements; ++i) {
+    if (!isSymbolicLink(name)) {
+      errno = ELOOP;  // a link among the directories: not ours to replace
+      return -1;
+    }
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) return -1;
+    fd = openRetrying(name, flags);
+  }
+  return fd;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
+  // Never waits in the open itself (O_NONBLOCK: a FIFO without a writer would
+  // block it for good), and takes nothing but a regular file: a directory, a
+  // FIFO, a device or a socket fails as a directory does. Files the run
+  // writes are never reached through a symbolic link (O_NOFOLLOW): a link in
+  // an output's place is removed and the file created in its stead, so a
+  // file elsewhere is never changed.
   std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
     err = 0;
-    int flags = O_CLOEXEC;
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
       case OpenMode::ExclusiveReadWrite:
         flags |= O_RDWR;
@@ -128,26 +168,28 @@ class PosixFileSystem final : public FileSystem {
         flags |= O_RDONLY;
         break;
       case OpenMode::CreateExclusive:
-        flags |= O_RDWR | O_CREAT;
+        flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
         break;
       case OpenMode::Append:
-        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
         break;
     }
-    int fd;
-    do {
-      fd = ::open(name.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const bool written = mode == OpenMode::CreateExclusive || mode == OpenMode::Append;
+    const int fd = written ? openReplacingLinks(name, flags) : openRetrying(name, flags);
     if (fd < 0) {
-      err = errno;
+      // A socket, or a device without its driver, refuses the open itself.
+      err = errno == ENXIO || errno == ENODEV ? EISDIR : errno;
       return nullptr;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
       err = EISDIR;
       return nullptr;
     }
+    // Regular files ignore O_NONBLOCK; cleared all the same, so the handle
+    // behaves as a plain one.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (mode == OpenMode::ExclusiveReadWrite || mode == OpenMode::CreateExclusive) {
       if (const int lockError = lockExclusively(fd); lockError != 0) {
         err = lockError;
@@ -169,11 +211,9 @@ class PosixFileSystem final : public FileSystem {
   // let the name go while the holder goes on writing to a file nobody can
   // see, so a second copy of the program would silently wipe the first
   // one's results.
+  // A link is removed itself: the lock is looked for on the name's own file.
   int remove(const std::string& name) override {
-    int fd;
-    do {
-      fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd >= 0) {
       if (lockExclusively(fd) == EWOULDBLOCK) {
         ::close(fd);

@@ -2,6 +2,7 @@
 #include "run/run_context.h"
 
 #include "run/error_handler.h"
+#include "run/run_reports.h"
 #include "run/unrecoverable_failure.h"
 #include "tables/named_fields.h"
 
@@ -24,6 +25,12 @@ NameResolver RunContext::nameResolver() {
 int endRun(RunContext& ctx) {
   ctx.tables.closeAllTables();
   ctx.transcript.closeFile();
+  // A file given up without a dialog may have left the run with nothing to
+  // compute: the run does not end as a success without naming it.
+  if (const auto& inUse = ctx.errors.filesInUse(); !inUse.empty()) {
+    ctx.console.printError(filesInUseReport(inUse));
+    ctx.errors.raiseExitStatus(1);
+  }
   ctx.console.restore();
   return ctx.errors.exitStatus();
 }

@@ -57,7 +57,9 @@ struct RunContext {
 };
 
 // The end of the run: closes all tables and the transcript file (with its
-// end mark), gives the console back, and returns the exit status.
+// end mark), names on standard error the files given up as in use by
+// another program (the status is then at least 1), gives the console back,
+// and returns the exit status.
 int endRun(RunContext& ctx);
 
 }  // namespace zephranol

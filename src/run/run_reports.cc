@@ -1,6 +1,8 @@
 // Report texts for Quit, cancel and unrecoverable failures.
 #include "run/run_reports.h"
 
+#include "run/run_error.h"
+
 namespace zephranol {
 
 namespace {
@@ -68,6 +70,15 @@ std::string unrecoverableLogEntry(const std::string& programPath, const std::str
   out += unrecoverableLines(number, text, trace, "", "\n");
   out += std::string(kLogRuleLength, '-');
   out += "\n";
+  return out;
+}
+
+std::string filesInUseReport(const std::vector<std::string>& files) {
+  std::string out;
+  for (const std::string& name : files) {
+    out += "\r\n" + name + " was in use by another program (DOS Error " +
+           std::to_string(oscode::kSharingViolation) + ")";
+  }
   return out;
 }
 

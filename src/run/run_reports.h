@@ -1,9 +1,10 @@
 // The texts that end a run early, built from the call trace: the trace lines
 // of the Quit report, the cancel report, and the unrecoverable-failure report
-// with its log entry.
+// with its log entry; and the closing note on files given up as in use.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "run/call_trace.h"
 
@@ -27,5 +28,9 @@ std::string unrecoverableReport(int number, const std::string& text, const CallT
 std::string unrecoverableLogEntry(const std::string& programPath, const std::string& when,
                                   int number, const std::string& text,
                                   const CallTrace& trace);
+
+// For every file given up as in use by another program: CR LF, then
+// "NAME was in use by another program (DOS Error 32)".
+std::string filesInUseReport(const std::vector<std::string>& files);
 
 }  // namespace zephranol

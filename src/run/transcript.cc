@@ -1,5 +1,8 @@
-// Transcript files: creation with its error, buffered writes, the end mark.
+// Transcript files: creation with its error, buffered writes with theirs,
+// the end mark.
 #include "run/transcript.h"
+
+#include <optional>
 
 #include "run/call_trace.h"
 #include "run/os_error.h"
@@ -10,6 +13,7 @@ namespace {
 constexpr char kEndMark = 0x1A;
 constexpr std::size_t kFlushSize = 64 * 1024;
 constexpr unsigned kCreateErrorSubCode = 2013;
+constexpr unsigned kWriteErrorSubCode = 2014;
 }  // namespace
 
 std::string transcriptFileName(std::string_view name) {
@@ -25,16 +29,48 @@ Transcript::Transcript(ErrorChannel& errors, FileSystem& files)
 
 Transcript::~Transcript() = default;
 
-void Transcript::flush() {
-  if (!file_ || buffer_.empty()) return;
-  file_->append(buffer_.data(), buffer_.size());  // failures ignored
+void Transcript::giveUpFile() {
+  file_->close();
+  file_.reset();
+  fileName_.clear();
   buffer_.clear();
 }
 
-void Transcript::flushWithoutEndMark() { flush(); }
+void Transcript::flush() {
+  if (!file_ || buffer_.empty()) return;
+  TraceScope scope(errors_.trace(), "WRITETRANSCRIPT");
+  std::optional<RunError> e;  // one record over the Retries, counting them
+  for (;;) {
+    const IoStatus s = file_->append(buffer_.data(), buffer_.size());
+    if (s.ok()) break;
+    // What did reach the file is not written twice, by Retry or by the
+    // unrecoverable end.
+    buffer_.erase(0, s.count);
+    if (!e) {
+      e = makeError("TERM", gen::kWrite, kWriteErrorSubCode, {}, fileName_);
+      e->canRetry = true;
+      e->canDefault = true;
+    }
+    e->osCode = dosErrorCode(s.err);
+    flushing_ = true;
+    const ErrorAction action = errors_.raiseError(*e);
+    flushing_ = false;
+    if (action != ErrorAction::Retry) {
+      giveUpFile();
+      return;
+    }
+  }
+  buffer_.clear();
+}
+
+void Transcript::flushWithoutEndMark() {
+  if (!file_ || buffer_.empty()) return;
+  file_->append(buffer_.data(), buffer_.size());  // the run is failing already
+  buffer_.clear();
+}
 
 void Transcript::write(std::string_view bytes) {
-  if (!enabled_ || !file_) return;
+  if (!enabled_ || !file_ || flushing_) return;
   buffer_ += bytes;
   if (buffer_.size() >= kFlushSize) flush();
 }
@@ -43,9 +79,11 @@ void Transcript::openFile(std::string_view name) {
   if (file_) {
     buffer_ += kEndMark;
     flush();
-    file_->close();
-    file_.reset();
-    fileName_.clear();
+    if (file_) {
+      file_->close();
+      file_.reset();
+      fileName_.clear();
+    }
   }
   // Once the run is ending, only closing is left to do: no new report is
   // started over the last run's file.

@@ -33,15 +33,22 @@ class Transcript {
   const std::string& fileName() const { return fileName_; }
 
   // Console output: reaches the file while the switch is on and a file is
-  // open. Write failures are ignored.
+  // open. It is buffered; a buffer that cannot be written raises TERM 24/2014
+  // "Write error" with the file name and the system's code (Retry, Default):
+  // Retry writes the rest again, Default gives the file up as it is and the
+  // lines go to the screen only, and so does an end of the run requested in
+  // the dialog. A report is never left short without a word.
   void write(std::string_view bytes);
 
-  // Writes what is buffered, without the end mark (an unrecoverable failure
-  // leaves the file as it is, but keeps what the run wrote).
+  // Writes what is buffered, without the end mark and without raising (an
+  // unrecoverable failure leaves the file as it is, but keeps what the run
+  // wrote).
   void flushWithoutEndMark();
 
  private:
   void flush();
+  // Closes the file without its end mark: it can no longer be written.
+  void giveUpFile();
 
   ErrorChannel& errors_;
   FileSystem& files_;
@@ -49,6 +56,9 @@ class Transcript {
   std::unique_ptr<FileHandle> file_;
   std::string fileName_;
   std::string buffer_;
+  // A flush is raising its error: what the dialog writes meanwhile (its line
+  // form) is about the file, not part of it, and reaches the screen only.
+  bool flushing_ = false;
 };
 
 // name with ".txt" appended when its last path component has no extension.

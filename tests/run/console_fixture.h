@@ -1,7 +1,9 @@
 // A run on a virtual console: scripted keys, recorded output, a scratch
-// directory, and a file system whose next opens can be made to fail.
+// directory, and a file system whose next opens or appends can be made to
+// fail.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,16 +20,46 @@ class FailingFileSystem final : public FileSystem {
  public:
   int failOpens = 0;  // how many of the next opens fail
   int error = 13;     // EACCES
+  int failAppends = 0;             // how many of the next appends fail
+  std::size_t appendedBeforeFailure = 0;  // bytes a failing append still writes
+  int appendError = 28;            // ENOSPC
   std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
     if (failOpens > 0) {
       --failOpens;
       err = error;
       return nullptr;
     }
-    return posixFileSystem().open(name, mode, err);
+    auto inner = posixFileSystem().open(name, mode, err);
+    if (!inner) return nullptr;
+    return std::make_unique<Handle>(std::move(inner), *this);
   }
   int remove(const std::string& name) override { return posixFileSystem().remove(name); }
   bool exists(const std::string& name) override { return posixFileSystem().exists(name); }
+
+ private:
+  class Handle final : public FileHandle {
+   public:
+    Handle(std::unique_ptr<FileHandle> inner, FailingFileSystem& fs)
+        : inner_(std::move(inner)), fs_(fs) {}
+    IoStatus readAt(std::uint64_t o, void* d, std::size_t s) override { return inner_->readAt(o, d, s); }
+    IoStatus writeAt(std::uint64_t o, const void* d, std::size_t s) override {
+      return inner_->writeAt(o, d, s);
+    }
+    IoStatus append(const void* d, std::size_t s) override {
+      if (fs_.failAppends == 0) return inner_->append(d, s);
+      --fs_.failAppends;
+      IoStatus done = inner_->append(d, std::min(s, fs_.appendedBeforeFailure));
+      return {fs_.appendError, done.count};
+    }
+    IoStatus fileSize(std::uint64_t& s) override { return inner_->fileSize(s); }
+    IoStatus truncate(std::uint64_t s) override { return inner_->truncate(s); }
+    IoStatus sync() override { return inner_->sync(); }
+    IoStatus close() override { return inner_->close(); }
+
+   private:
+    std::unique_ptr<FileHandle> inner_;
+    FailingFileSystem& fs_;
+  };
 };
 
 struct VirtualRun {

@@ -1,6 +1,8 @@
 // Console output, the pause, the keyboard reader and its cancel keys.
 #include "run/console.h"
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include "console_fixture.h"
@@ -72,12 +74,30 @@ TEST(Console, CursorReportsAreNeverKeysAndPipedCtrlZIsOne) {
   EXPECT_EQ(run.ctx.errors.exitStatus(), 1);  // the input ended: no key came
 }
 
-TEST(Console, BreakSignalIsACancelKey) {
-  VirtualRun run;
-  raiseBreakSignal();
-  run.backend.type("x");
-  EXPECT_EQ(run.ctx.console.readKey(), key::kNone);
-  EXPECT_TRUE(run.ctx.errors.endRequested());
+TEST(Console, BreakSignalsCancelWithTheStatusOfTheirSignal) {
+  // SIGINT is the break key; SIGTERM and SIGHUP end the run as the shell
+  // reports a process the signal ended. A wait and a poll both see them.
+  const struct {
+    int sig;
+    int status;
+  } cases[] = {{SIGINT, 0}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
+  for (const auto& c : cases) {
+    for (const bool waiting : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.sig) + (waiting ? " at a wait" : " at a poll"));
+      VirtualRun run;
+      TraceScope scope(run.ctx.errors.trace(), "ZEPHRANOL", 13);
+      raiseBreakSignal(c.sig);
+      run.backend.type("x");
+      if (waiting) {
+        EXPECT_EQ(run.ctx.console.readKey(), key::kNone);
+      } else {
+        run.ctx.console.pollKeyboard();
+      }
+      EXPECT_TRUE(run.ctx.errors.endRequested());
+      EXPECT_EQ(run.ctx.errors.exitStatus(), c.status);
+      EXPECT_EQ(run.backend.errorText(), "\r\nCancelled at: ZEPHRANOL (13)\r\n");
+    }
+  }
 }
 
 TEST(Console, EndOfInputAtAWaitCancelsWithStatusOne) {
