@@ -8,6 +8,7 @@ namespace zephranol {
 
 namespace {
 constexpr int kEscapeChoice = 0;
+constexpr int kQuitChoice = 1;
 }  // namespace
 
 Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e) {
@@ -22,7 +23,9 @@ Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e) {
   if (e.canDefault) choices.push_back("Default");
 
   const std::string shown = note.empty() ? message : message + "\n" + note;
-  int chosen = kEscapeChoice;
+  // Once the run is ending (a write failing while the files are closed after
+  // Quit or a cancel) nobody is asked: the dialog would take Quit at once.
+  int chosen = errors.endRequested() ? kQuitChoice : kEscapeChoice;
   while (chosen == kEscapeChoice) chosen = choiceDialog(console, errors, shown, choices);
 
   const std::string& answer = choices[static_cast<std::size_t>(chosen) - 1];

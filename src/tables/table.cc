@@ -34,10 +34,12 @@ Table::~Table() {
   // closing (an unrecoverable end) releases its file as it is.
 }
 
+// Raised also while the run is ending (tables are closed after Quit or a
+// cancel): a table left short is never passed over in silence.
 void Table::raiseWriteError(const IoStatus& s) {
   RunError e = makeError("DBFNTX", gen::kWrite, kWriteErrorSubCode, {}, fileName_,
                          dosErrorCode(s.err));
-  if (!errors_.endRequested()) errors_.raiseError(e);
+  errors_.raiseError(e);
 }
 
 void Table::raiseReadError(const IoStatus& s) {

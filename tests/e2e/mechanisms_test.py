@@ -2,12 +2,14 @@
 made real: read-only files and folders through read-only bind mounts and a
 full disk through a small tmpfs, each inside a private mount namespace
 (unshare -m), and a write failing at its Nth call through strace. Each run
-either names the file and the failure or ends normally with every table
-complete; a failed run never spoils the next one."""
+either names the file and the failure or ends normally with every table and
+report complete; a failed run never spoils the next one."""
 import os
+import select
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, make_sample, read_bytes,
@@ -17,6 +19,10 @@ TABLES = ["iij.dbf", "post.dbf", "ante.dbf", "triangle.dbf", "line.dbf", "temp.d
 TEXTS = ["hist2.txt", "arcvals1.txt", "arcvals2.txt", "citing.ntx"]
 # tmpfs sizes from too small for the outputs to ample, in pages.
 DISK_SIZES_KB = range(40, 108, 8)
+# A disk of 72 KB: the tables fit, the first report does not. It is made of a
+# larger tmpfs and a filler, so that deleting the filler frees the space.
+REPORT_DISK = "mount -t tmpfs -o size=136k tmpfs disk; head -c 65536 /dev/zero > disk/filler"
+REPORT_DIALOG = b"Error TERM/2014  Write error: arcvals1.txt\r\n(DOS Error 28) (Quit, Retry, Default) "
 # Calls of pwrite at which the failure is injected, spread over the phases.
 FAILING_WRITES = [1, 6, 9, 14, 21, 25, 30, 38, 47, 50, 56]
 
@@ -77,10 +83,11 @@ class Mechanisms(unittest.TestCase):
 
     def assert_named_failure(self, status, out, err, context):
         # The first dialog is answered with Quit.
-        failures = (b"Error DBFNTX/1011  Write error: ", b"Error DBFNTX/1004  Create error: ")
+        failures = (b"Error DBFNTX/1011  Write error: ", b"Error DBFNTX/1004  Create error: ",
+                    b"Error TERM/2014  Write error: ", b"Error TERM/2013  Create error: ")
         self.assertEqual(status, 1, context)
         self.assertTrue(any(f in out for f in failures), (context, out[-200:]))
-        self.assertTrue(err.startswith(b"\r\nError DBFNTX/10"), (context, err))
+        self.assertTrue(any(err.startswith(b"\r\n" + f) for f in failures), (context, err))
 
     def test_read_only_hist2_gives_the_network_on_the_screen_only(self):
         work = os.path.join(self.folder, "work")
@@ -135,8 +142,9 @@ class Mechanisms(unittest.TestCase):
                 status, out, err = self.result("full")
                 first = os.path.join(self.folder, "first")
                 if status == 0:
+                    # Never a success with a short table or report.
                     self.assertEqual(err, b"")
-                    self.assert_tables_complete(first)
+                    self.assert_tables_complete(first, TABLES + TEXTS)
                 else:
                     self.assert_named_failure(status, out, err, size)
                 self.assert_inputs_unchanged(first)
@@ -145,6 +153,66 @@ class Mechanisms(unittest.TestCase):
                 second = os.path.join(self.folder, "second")
                 self.assert_tables_complete(second, TABLES + TEXTS)
                 self.assert_inputs_unchanged(second)
+
+    def test_full_disk_while_the_reports_are_written(self):
+        # (answer at the dialog, space freed before it, status, report start,
+        # what arcvals1.txt holds afterwards: the reference or nothing)
+        cases = [
+            (b"q", False, 1, b"\r\nError TERM/2014  Write error: arcvals1.txt (DOS Error 28)"
+                             b"\r\nCalled from ", b""),
+            (b"r", True, 0, b"", None),
+            (b"d", True, 0, b"", b""),
+        ]
+        for answer, free, status, report, left in cases:
+            with self.subTest(answer=answer):
+                got, out, err, after = self.run_on_small_disk(answer, free)
+                self.assertIn(REPORT_DIALOG + answer, out)
+                self.assertEqual(got, status)
+                self.assertTrue(err.startswith(report), err)
+                if report == b"":
+                    self.assertEqual(err, b"")
+                self.assert_inputs_unchanged(after)
+                expected = read_bytes(os.path.join(self.reference, "arcvals1.txt"))
+                self.assertEqual(read_bytes(os.path.join(after, "arcvals1.txt")),
+                                 expected if left is None else left)
+                if status == 0:
+                    self.assert_tables_complete(after, TABLES + TEXTS[:1] + TEXTS[2:])
+
+    def run_on_small_disk(self, answer, free):
+        """Runs on REPORT_DISK, answers the report's write error with
+        answer, after deleting the filler when free; gives the status, the
+        output, the report and a copy of the files the run left."""
+        if not namespaces_usable():
+            self.skipTest("unshare -m is refused here: mount namespaces are not available")
+        after = os.path.join(self.folder, "after-" + answer.decode())
+        for name in ("disk", after):
+            os.makedirs(os.path.join(self.folder, name), exist_ok=True)
+        script = ('%s; cp "%s"/* disk/; cd disk; rc=0; "$Z" || rc=$?; rm -f filler;'
+                  ' cp -- * "%s"/; exit $rc' % (REPORT_DISK, self.sample, after))
+        p = subprocess.Popen(["unshare", "-m", "--propagation", "private", "sh", "-e", "-c", script],
+                             cwd=self.folder, env=dict(os.environ, Z=BINARY),
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            p.stdin.write(SAMPLE_KEYS)
+            p.stdin.flush()
+            out = b""
+            deadline = time.monotonic() + RUN_TIMEOUT
+            while REPORT_DIALOG not in out:
+                left = deadline - time.monotonic()
+                ready = left > 0 and select.select([p.stdout], [], [], left)[0]
+                chunk = os.read(p.stdout.fileno(), 65536) if ready else b""
+                if not chunk:
+                    raise AssertionError("no write error shown: %r" % out[-300:])
+                out += chunk
+            if free:
+                # The shell stands in the tmpfs: its working directory is the way in.
+                os.remove("/proc/%d/cwd/filler" % p.pid)
+            rest, err = p.communicate(answer, timeout=RUN_TIMEOUT)
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        return p.returncode, out + rest, err, after
 
     def test_write_failing_at_the_nth_call(self):
         if not tool_usable("strace"):

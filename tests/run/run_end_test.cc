@@ -36,6 +36,18 @@ TEST(RunEnd, ARunWithoutHeldFilesEndsAsItStands) {
   EXPECT_EQ(run.backend.errorText(), "");
 }
 
+TEST(RunEnd, AnErrorWhileTheRunEndsIsReportedWithoutAskingAndFailsTheRun) {
+  VirtualRun run;
+  TraceScope scope(run.ctx.errors.trace(), "ZEPHRANOL", 13);
+  run.ctx.errors.requestEnd(0);  // a cancel key
+  RunError e = makeError("DBFNTX", gen::kWrite, 1011, {}, "line.dbf", 28);
+  EXPECT_EQ(run.ctx.errors.raiseError(e), ErrorAction::Break);
+  EXPECT_EQ(run.backend.stream(), "");  // no dialog
+  EXPECT_EQ(run.backend.errorText(),
+            "\r\nError DBFNTX/1011  Write error: line.dbf (DOS Error 28)\r\nCalled from ZEPHRANOL(13)  ");
+  EXPECT_EQ(endRun(run.ctx), 1);
+}
+
 TEST(RunEnd, ACancelInsideTheDialogGivesTheCancelReportThenTheQuitReport) {
   // The dialog takes its current choice, Quit, once the end is requested: a
   // cancel key leaves status 1, a signal from outside its own status.

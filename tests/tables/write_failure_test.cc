@@ -57,6 +57,19 @@ TEST_F(WriteFailure, ChangeInPlaceThatCannotBeWrittenIsReported) {
   EXPECT_EQ(handler.raised[0].subCode, 1011u);
 }
 
+TEST_F(WriteFailure, RecordsLostWhileTheRunEndsAreStillReported) {
+  // Closing after Quit or a cancel: the cached records and the header cannot
+  // be written, and the run must not end as if they had been.
+  ASSERT_TRUE(slots.createTable(path("t"), {field("A", 'N', 5)}, true));
+  slots.appendBlank();
+  slots.putField(1, integer(7));
+  errors.requestEnd(0);
+  files.writesBeforeFailure = files.writesSeen;
+  slots.closeAllTables();
+  ASSERT_FALSE(handler.raised.empty());
+  EXPECT_EQ(formatErrorMessage(handler.raised[0]), "Error DBFNTX/1011  Write error: " + path("t.dbf"));
+}
+
 TEST_F(WriteFailure, TraceShowsTheLibraryOperation) {
   std::vector<std::string> trace;
   handler.answer = [&](RunError&) -> Value {
