@@ -5,12 +5,13 @@ every file that was there before the run is byte for byte unchanged."""
 import fcntl
 import os
 import random
+import socket
 import tempfile
 import unittest
 from typing import Callable, NamedTuple, Optional
 
 from support import (COUNT_LENGTH, SAMPLE_KEYS, Program, make_sample, network_bytes, read_bytes,
-                     run_program, write_bytes, write_matrix)
+                     run_program, without_date, write_bytes, write_matrix)
 
 TINY_KEYS = b" 2\n2\n2\nd\n "
 CHOICES_ALL = b" (Quit, Retry, Default) "
@@ -23,6 +24,22 @@ def tiny_set(folder, first=((40, 5), (50, 5))):
     write_matrix(os.path.join(folder, "Matr1.dbf"), first)
     write_matrix(os.path.join(folder, "Matr2.dbf"), ((25, 25), (30, 20)))
     write_bytes(os.path.join(folder, "histcite.net"), network_bytes([(2, 1)]))
+
+
+def special_file(name, kind):
+    """name made a FIFO, a socket or a link to an endless device: none may
+    be read, and none may make the program wait."""
+    def prepare(d):
+        path = os.path.join(d, name)
+        os.remove(path)
+        if kind == "fifo":
+            os.mkfifo(path)
+        elif kind == "socket":
+            with socket.socket(socket.AF_UNIX) as s:
+                s.bind(path)
+        else:
+            os.symlink(kind, path)
+    return prepare
 
 
 def replace_network(content):
@@ -160,6 +177,19 @@ CASES = [
          (b"Error BASE/1003  Variable does not exist: VROW (Quit, Retry) r"
           b"Error BASE/1003  Variable does not exist: VROW (Quit, Retry) q",),
          b"\r\nError BASE/1003  Variable does not exist: VROW\r\n"),
+    Case("a FIFO as a matrix", special_file("Matr3.dbf", "fifo"), SAMPLE_KEYS + b"q", 1,
+         (b"Error DBFNTX/1001  Open error: Matr3.dbf\r\n(DOS Error 5)" + CHOICES_ALL + b"q",),
+         b"\r\nError DBFNTX/1001  Open error: Matr3.dbf (DOS Error 5)\r\nCalled from "),
+    Case("a socket as a matrix", special_file("Matr3.dbf", "socket"), SAMPLE_KEYS + b"q", 1,
+         (b"Error DBFNTX/1001  Open error: Matr3.dbf\r\n(DOS Error 5)" + CHOICES_ALL + b"q",),
+         b"\r\nError DBFNTX/1001  Open error: Matr3.dbf (DOS Error 5)\r\nCalled from "),
+    Case("a FIFO as the network", special_file("histcite.net", "fifo"), SAMPLE_KEYS + b"q", 1,
+         (b"Error SDF/1001  Open error: histcite.net\r\n(DOS Error 5)" + CHOICES_ALL + b"q",),
+         b"\r\nError SDF/1001  Open error: histcite.net (DOS Error 5)\r\nCalled from "),
+    Case("the network a link to /dev/zero", special_file("histcite.net", "/dev/zero"),
+         SAMPLE_KEYS + b"q", 1,
+         (b"Error SDF/1001  Open error: histcite.net\r\n(DOS Error 5)" + CHOICES_ALL + b"q",),
+         b"\r\nError SDF/1001  Open error: histcite.net (DOS Error 5)\r\nCalled from "),
     Case("answer of 255 characters and one more", None,
          b" " + LONG_ANSWER + b"+\n4\n5\nd\n ", 0, (), b"", long_answer_echoed),
 ]
@@ -171,7 +201,10 @@ class BadInput(unittest.TestCase):
             make_sample(work)
             if case.prepare:
                 case.prepare(work)
-            before = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)}
+            before = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)
+                      if os.path.isfile(os.path.join(work, name))}
+            specials = {name: os.lstat(os.path.join(work, name)).st_mode
+                        for name in os.listdir(work) if name not in before}
             p = run_program(work, case.keys)
             for text in case.shown:
                 self.assertIn(text, p.stdout, p.stdout[-400:])
@@ -182,6 +215,8 @@ class BadInput(unittest.TestCase):
             self.assertEqual(p.returncode, case.status)
             for name, data in before.items():
                 self.assertEqual(read_bytes(os.path.join(work, name)), data, name)
+            for name, mode in specials.items():
+                self.assertEqual(os.lstat(os.path.join(work, name)).st_mode, mode, name)
             if case.check:
                 write_bytes(os.path.join(work, "stdout"), p.stdout)
                 case.check(self, work)
@@ -220,9 +255,60 @@ class BadInput(unittest.TestCase):
             self.assertNotIn(b"Open error", run.stdout)
             self.assertNotIn(b"DOS Error 32", run.stdout)
             self.assertIn(b"Error BASE/1449  Syntax error: & (Quit) q", run.stdout)
+            self.assertTrue(run.stderr.endswith(
+                b"\r\nMatr1.dbf was in use by another program (DOS Error 32)"), run.stderr)
             self.assertEqual(run.returncode, 1)
             for name, data in before.items():
                 self.assertEqual(read_bytes(os.path.join(work, name)), data, name)
+
+    def test_value_table_held_when_the_transitions_open_it(self):
+        # The run stops at the create error of triangle.dbf, when it holds
+        # no value table; another program takes post.dbf meanwhile. The
+        # transition phase gives the value table up without a dialog and
+        # computes nothing: the run must not end as a success.
+        with tempfile.TemporaryDirectory() as work:
+            make_sample(work)
+            inputs = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)}
+            os.mkdir(os.path.join(work, "triangle.dbf"))
+            with Program(work) as program:
+                program.send(SAMPLE_KEYS)
+                program.wait_for(b"Create error: triangle.dbf\r\n(DOS Error 5)" + CHOICES_ALL)
+                os.rmdir(os.path.join(work, "triangle.dbf"))
+                with open(os.path.join(work, "post.dbf"), "rb") as held:
+                    fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                    program.send(b"r")
+                    status, out, err = program.finish()
+            self.assertNotIn(b"DOS Error 32", out)
+            self.assertEqual(err, b"\r\npost.dbf was in use by another program (DOS Error 32)")
+            self.assertEqual(status, 1)
+            for name, data in inputs.items():
+                self.assertEqual(read_bytes(os.path.join(work, name)), data, name)
+
+    def test_outputs_replace_links_and_never_write_through_them(self):
+        # Links in the place of outputs, to files outside the working
+        # folder: the run replaces each link with its own file and leaves
+        # the files outside as they were.
+        linked = ["hist2.txt", "citing.ntx", "iij.dbf", "arcvals1.txt"]
+        with tempfile.TemporaryDirectory() as work, tempfile.TemporaryDirectory() as outside, \
+                tempfile.TemporaryDirectory() as reference:
+            make_sample(reference)
+            p = run_program(reference, SAMPLE_KEYS)
+            self.assertEqual((p.returncode, p.stderr), (0, b""))
+            make_sample(work)
+            for name in linked:
+                write_bytes(os.path.join(outside, name), b"not for the run: " + name.encode())
+                os.symlink(os.path.join(outside, name), os.path.join(work, name))
+            p = run_program(work, SAMPLE_KEYS)
+            self.assertEqual((p.returncode, p.stderr), (0, b""))
+            for name in linked:
+                self.assertEqual(read_bytes(os.path.join(outside, name)),
+                                 b"not for the run: " + name.encode())
+                self.assertFalse(os.path.islink(os.path.join(work, name)), name)
+            for name in os.listdir(reference):
+                got, expected = (read_bytes(os.path.join(d, name)) for d in (work, reference))
+                if name.endswith(".dbf"):
+                    got, expected = without_date(got), without_date(expected)
+                self.assertEqual(got, expected, name)
 
     def test_second_instance_cannot_replace_tables_the_first_holds(self):
         # The first instance stops at a dialog while it holds iij.dbf and two

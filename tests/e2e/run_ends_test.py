@@ -2,8 +2,9 @@
 the exit status, every table left closed (its header counting the records
 the file holds, the end-of-file mark after the last one) and every report
 file ending in its end mark. Also how soon a cancel takes effect while a
-long phase runs."""
+long phase runs, and a run whose screen goes away."""
 import os
+import shutil
 import signal
 import threading
 import time
@@ -12,7 +13,7 @@ import unittest
 import support
 from support import (BINARY, END_MARK, PROGRAM_HEADER_END, SAMPLE_KEYS, TMUX, Pane, Program,
                      make_sample, read_bytes, read_table_header, run_program, scratch_folder,
-                     screen_has, table_header)
+                     screen_has, table_header, without_date)
 
 NOTICE_PAUSE = b"The computation may take a while.\r\n\r\nPress any key to continue..."
 ALT_C = b"\x1bc"
@@ -154,13 +155,16 @@ class RunEnds(unittest.TestCase):
         return p, out
 
     def test_cancel_during_a_long_phase(self):
+        # Signals from outside end the run as the shell reports a process
+        # they ended: 128 + the signal's number.
         cases = [
-            ("Ctrl+C", lambda p: (p.stdin.write(CTRL_C), p.stdin.flush())),
-            ("Alt+C", lambda p: (p.stdin.write(ALT_C), p.stdin.flush())),
-            ("SIGTERM", lambda p: p.send_signal(signal.SIGTERM)),
-            ("SIGHUP", lambda p: p.send_signal(signal.SIGHUP)),
+            ("Ctrl+C", lambda p: (p.stdin.write(CTRL_C), p.stdin.flush()), 0),
+            ("Alt+C", lambda p: (p.stdin.write(ALT_C), p.stdin.flush()), 0),
+            ("SIGINT", lambda p: p.send_signal(signal.SIGINT), 0),
+            ("SIGTERM", lambda p: p.send_signal(signal.SIGTERM), 128 + signal.SIGTERM),
+            ("SIGHUP", lambda p: p.send_signal(signal.SIGHUP), 128 + signal.SIGHUP),
         ]
-        for name, cancel, in cases:
+        for name, cancel, expected in cases:
             with self.subTest(name):
                 for f in os.listdir(self.dir):
                     os.remove(os.path.join(self.dir, f))
@@ -173,7 +177,7 @@ class RunEnds(unittest.TestCase):
                 self.assertLess(elapsed, CANCEL_BOUND_SECONDS)
                 self.assertTrue(err.startswith(b"\r\nCancelled at: "), err)
                 self.assertIn(b"ZEPHRANOL (13)", err)
-                self.assertEqual(status, 0)
+                self.assertEqual(status, expected)
                 self.assertEqual(record_count(self.dir, "iij.dbf"), LONG_MATRICES)
                 assert_left_closed(self, self.dir)
 
@@ -204,10 +208,45 @@ class RunEnds(unittest.TestCase):
         status = p.wait(timeout=60)
         err = p.stderr.read()
         self.assertTrue(err.startswith(b"\r\nCancelled at: "), err)
-        self.assertEqual(status, 0)
+        self.assertEqual(status, 128 + signal.SIGTERM)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "arcvals2.txt")))
         report = read_bytes(os.path.join(self.dir, "arcvals1.txt"))
         self.assertLess(report.count(b"\r\n"), nodes * nodes)
+        assert_left_closed(self, self.dir)
+
+    def test_a_screen_that_goes_away_leaves_every_file_complete(self):
+        # As in `printf ... | zephranol | head -c 200000`: once the reader of
+        # the screen is gone every screen write fails, and the run goes on to
+        # its normal end with the same files as a run whose screen stayed.
+        nodes = 150
+        shown = 200000
+        keys = b" %d\n4\n5\nd\n " % nodes
+        make_sample(self.dir)
+        for m in range(9, nodes + 1):
+            write_matrix(os.path.join(self.dir, "Matr%d.dbf" % m),
+                         [[1 + (m * c + 3) % 40 for c in range(1, 6)] for _ in range(4)])
+        reference = scratch_folder(self)
+        shutil.copytree(self.dir, reference, dirs_exist_ok=True)
+        p = run_program(reference, keys)
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+
+        p = self.start_program()
+        p.stdin.write(keys)
+        p.stdin.close()
+        head = b""
+        while len(head) < shown:
+            chunk = p.stdout.read1(shown - len(head))
+            self.assertTrue(chunk, "the run ended before filling the screen")
+            head += chunk
+        p.stdout.close()
+        status = p.wait(timeout=120)
+        self.assertEqual((status, p.stderr.read()), (0, b""))
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(os.listdir(reference)))
+        for name in os.listdir(reference):
+            got, expected = (read_bytes(os.path.join(d, name)) for d in (self.dir, reference))
+            if name.endswith(".dbf"):
+                got, expected = without_date(got), without_date(expected)
+            self.assertEqual(got, expected, name)
         assert_left_closed(self, self.dir)
 
 
@@ -243,11 +282,11 @@ class TerminalEnds(unittest.TestCase):
         time.sleep(0.3)
         return pid
 
-    def cancelled(self, where):
+    def cancelled(self, where, status=0):
         rows = self.screen_has("status=")
         self.assertIn("Cancelled at: ", "\n".join(rows))
         self.assertIn(where, "\n".join(rows))
-        self.assertTrue(any(r.endswith("status=0") for r in rows), rows)
+        self.assertTrue(any(r.endswith("status=%d" % status) for r in rows), rows)
         self.assertEqual(self.pane.shell_output("before"), self.pane.shell_output("after"))
 
     def test_cancel_keys_at_a_pause_and_a_prompt(self):
@@ -270,18 +309,18 @@ class TerminalEnds(unittest.TestCase):
 
     def test_break_during_a_long_phase(self):
         cases = [
-            ("Ctrl+C", lambda pid: self.pane.keys("C-c")),
-            ("Alt+C", lambda pid: self.pane.keys("M-c")),
-            ("SIGTERM", lambda pid: os.kill(pid, signal.SIGTERM)),
+            ("Ctrl+C", lambda pid: self.pane.keys("C-c"), 0),
+            ("Alt+C", lambda pid: self.pane.keys("M-c"), 0),
+            ("SIGTERM", lambda pid: os.kill(pid, signal.SIGTERM), 128 + signal.SIGTERM),
         ]
-        for name, cancel in cases:
+        for name, cancel, status in cases:
             with self.subTest(name):
                 for f in os.listdir(self.dir):
                     os.remove(os.path.join(self.dir, f))
                 pid = self.start_long_phase()
                 sent = time.monotonic()
                 cancel(pid)
-                self.cancelled("ZEPHRANOL (13)")
+                self.cancelled("ZEPHRANOL (13)", status)
                 self.assertLess(time.monotonic() - sent, CANCEL_BOUND_SECONDS)
                 self.assertEqual(record_count(self.dir, "iij.dbf"), LONG_MATRICES)
                 assert_left_closed(self, self.dir)
