@@ -214,6 +214,31 @@ class RunEnds(unittest.TestCase):
         self.assertLess(report.count(b"\r\n"), nodes * nodes)
         assert_left_closed(self, self.dir)
 
+    def test_a_cancel_while_the_dialog_is_shown(self):
+        # The dialog takes its current choice, Quit: the cancel report, then
+        # the Quit report; the status is the cancel's unless it is 0.
+        cases = [
+            ("Ctrl+C", lambda p: (p.stdin.write(CTRL_C), p.stdin.flush()), 1),
+            ("SIGTERM", lambda p: p.send_signal(signal.SIGTERM), 128 + signal.SIGTERM),
+            ("SIGHUP", lambda p: p.send_signal(signal.SIGHUP), 128 + signal.SIGHUP),
+        ]
+        for name, cancel, expected in cases:
+            with self.subTest(name):
+                for f in os.listdir(self.dir):
+                    os.remove(os.path.join(self.dir, f))
+                make_sample(self.dir)
+                write_matrix(os.path.join(self.dir, "Matr3.dbf"), [[0] * 5] * 4)
+                program = Program(self.dir)
+                self.addCleanup(program.close)
+                program.send(SAMPLE_KEYS)
+                program.wait_for(b"Data width error: MATR3 (Quit, Default) ")
+                cancel(program.process)
+                status, _, err = program.finish()
+                self.assertTrue(err.startswith(b"\r\nCancelled at: "), err)
+                self.assertIn(b"\r\nError DBFNTX/1021  Data width error: MATR3\r\nCalled from ", err)
+                self.assertEqual(status, expected)
+                assert_left_closed(self, self.dir)
+
     def test_a_screen_that_goes_away_leaves_every_file_complete(self):
         # As in `printf ... | zephranol | head -c 200000`: once the reader of
         # the screen is gone every screen write fails, and the run goes on to
