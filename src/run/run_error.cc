@@ -93,7 +93,8 @@ RunError makeError(std::string subSystem, unsigned genCode, unsigned subCode,
 std::string formatErrorMessage(const RunError& e) {
   std::string m = "Error ";
   m += e.subSystem.empty() ? "???" : e.subSystem;
-  m += e.subCode != 0 ? "/" + std::to_string(e.subCode) : "/???";
+  m += '/';
+  m += e.subCode != 0 ? std::to_string(e.subCode) : "???";
   const std::string description =
       e.description.empty() ? genericDescription(e.genCode) : e.description;
   if (!description.empty()) {

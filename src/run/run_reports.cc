@@ -21,7 +21,9 @@ std::string quitTraceLines(const CallTrace& trace) {
   for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
     out += "\r\nCalled from ";
     out += it->name;
-    out += "(" + std::to_string(it->line) + ")  ";
+    out += '(';
+    out += std::to_string(it->line);
+    out += ")  ";
   }
   return out;
 }
@@ -31,7 +33,9 @@ std::string cancelReport(const CallTrace& trace) {
   const auto& frames = trace.frames();
   for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
     out += it->name;
-    out += " (" + std::to_string(it->line) + ")";
+    out += " (";
+    out += std::to_string(it->line);
+    out += ')';
     out += levelSuffix(*it);
     out += "\r\n";
   }
@@ -49,7 +53,9 @@ std::string unrecoverableLines(int number, const std::string& text, const CallTr
   for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
     out += "Called from ";
     out += it->name;
-    out += "(" + std::to_string(it->line) + ")";
+    out += '(';
+    out += std::to_string(it->line);
+    out += ')';
     out += levelSuffix(*it);
     out += "\n";
   }

@@ -103,7 +103,8 @@ class TestRun {
     std::vector<FieldDesc> fields;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       FieldDesc f;
-      f.name = "F" + std::to_string(i + 1);
+      f.name = "F";
+      f.name += std::to_string(i + 1);
       f.type = columns[i].type;
       f.length = static_cast<std::uint32_t>(columns[i].length);
       f.decimals = static_cast<std::uint8_t>(columns[i].decimals);
@@ -111,7 +112,10 @@ class TestRun {
     }
     const int slot = ctx.tables.currentSlot();
     ctx.tables.selectSlot(9);
-    ctx.tables.createTable("Matr" + std::to_string(n) + ".dbf", fields, true);
+    std::string name = "Matr";
+    name += std::to_string(n);
+    name += ".dbf";
+    ctx.tables.createTable(name, fields, true);
     for (const auto& row : rows) {
       ctx.tables.appendBlank();
       for (std::size_t i = 0; i < row.size(); ++i) {

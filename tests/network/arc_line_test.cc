@@ -52,7 +52,7 @@ TEST(ArcLine, LineWithoutSpaceKeepsAllOfItAfterALeadingSpace) {
   EXPECT_EQ(parts.cited, line);
   EXPECT_EQ(textToNumber(parts.cited).asDouble(), 2.0);
   EXPECT_EQ(substring(weightedArcLine(parts, NumValue::dbl(0, 10, 8)), 1, kLineLength),
-            " " + line.substr(0, kLineLength - 1));
+            std::string(" ").append(line, 0, kLineLength - 1));
 }
 
 }  // namespace

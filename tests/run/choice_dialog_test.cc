@@ -65,12 +65,18 @@ TEST(ChoiceDialog, DrawnCells) {
                          {"Quit", "Retry", "Default"}),
             1);  // then the end of input: Quit
   ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[9].substr(18, 44), "\xDA" + std::string(42, '\xC4') + "\xBF");
+  const auto boxRow = [](char left, char fill, char right) {
+    std::string row(1, left);
+    row.append(42, fill);
+    row += right;
+    return row;
+  };
+  EXPECT_EQ(rows[9].substr(18, 44), boxRow('\xDA', '\xC4', '\xBF'));
   EXPECT_EQ(rows[10].substr(18, 44), "\xB3 Error DBFNTX/1001  Open error: Matr3.dbf \xB3");
   EXPECT_EQ(rows[11].substr(34, 13), "(DOS Error 2)");
-  EXPECT_EQ(rows[12].substr(18, 44), "\xB3" + std::string(42, ' ') + "\xB3");
+  EXPECT_EQ(rows[12].substr(18, 44), boxRow('\xB3', ' ', '\xB3'));
   EXPECT_EQ(rows[13].substr(27, 26), " Quit    Retry    Default ");
-  EXPECT_EQ(rows[14].substr(18, 44), "\xC0" + std::string(42, '\xC4') + "\xD9");
+  EXPECT_EQ(rows[14].substr(18, 44), boxRow('\xC0', '\xC4', '\xD9'));
   EXPECT_EQ(rows[15], std::string(80, ' '));
   EXPECT_EQ(corner, (Cell{0xDA, kBoxColour}));
   EXPECT_EQ(quit.attr, kBoxColour);

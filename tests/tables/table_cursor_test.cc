@@ -14,7 +14,9 @@ class TableCursor : public TableFixture {
     createTable(name, {field("NAME", 'C', 4), field("VALUE", 'N', 5)});
     for (int i = 1; i <= count; ++i) {
       slots.appendBlank();
-      slots.putField(1, text("r" + std::to_string(i)));
+      std::string key = "r";
+      key += std::to_string(i);
+      slots.putField(1, text(key));
       slots.putField(2, integer(i));
     }
   }
