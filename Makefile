@@ -1,51 +1,81 @@
 # Thin wrapper over CMake.
-#   make test  - install what the tests need, then build and run everything:
-#                the sanitizer build's tests, the fuzz targets for a bounded
-#                time, and last the tests of the normal build
-#   make run   - build and run the program on the bundled sample
+#   make run   - build the program and run it on the bundled sample; asks for
+#                a C++20 compiler, CMake and python3 only
+#   make test  - install what the tests need, build the program with its tests
+#                and benchmarks, and run every test
+#   make check - the contributors' checks that CI runs after make test: the
+#                suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                the fuzz targets for a bounded time, Release builds with g++
+#                and clang++
 #   make bench - build and run the benchmarks
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 20
+RELEASE_COMPILERS ?= g++ clang++
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 1200
+# A build folder keeps the generator it was made with; a new one uses Ninja
+# where it is installed (the test setup installs it, make run does without).
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja))
+configure = cmake -S . -B $(1) $(call generator,$(1)) $(2)
+TEST_OPTIONS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZEPHRANOL_BENCH=ON \
+  -DZEPHRANOL_WERROR=ON
+# The checks make check runs; a ThreadSanitizer build joins them once the
+# program has worker threads.
+CHECKS = check-asan fuzz $(addprefix check-release-,$(RELEASE_COMPILERS))
 
-.PHONY: all build build-asan test test-asan fuzz run bench setup clean
+.PHONY: all program build test check check-asan fuzz run bench setup setup-build setup-check clean
 
-all: build
+all: program
+
+setup-build:
+	@bash tools/setup-deps.sh build
 
 setup:
-	@bash tools/setup-deps.sh
+	@bash tools/setup-deps.sh test
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+setup-check:
+	@bash tools/setup-deps.sh check
 
-$(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DZEPHRANOL_SANITIZE=ON -DZEPHRANOL_BENCH=OFF
+# The program alone: a new build folder is configured without the tests and
+# benchmarks, so that neither GoogleTest nor Google Benchmark is needed.
+program: setup-build
+	@test -f $(BUILD)/CMakeCache.txt || $(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBUILD_TESTING=OFF -DZEPHRANOL_BENCH=OFF)
+	cmake --build $(BUILD) -j $(JOBS) --target zephranol
 
-build: $(BUILD)/CMakeCache.txt
+run: program
+	@bash tools/run-sample.sh $(BUILD)
+
+build: setup
+	$(call configure,$(BUILD),$(TEST_OPTIONS))
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-asan: $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-
-# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-asan: setup build-asan
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
-
-fuzz: setup
-	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tools/fuzz.sh
-
-test: setup test-asan fuzz build
+test: build
 	cd $(BUILD) && $(CTEST)
 
-run: setup $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target zephranol
-	@bash tools/run-sample.sh $(BUILD)
+check: $(CHECKS)
+
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+check-asan: setup
+	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRANOL_SANITIZE=ON \
+	  -DZEPHRANOL_BENCH=OFF -DZEPHRANOL_WERROR=ON)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
+
+fuzz: setup-check
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tools/fuzz.sh
+
+# Everything built at full optimisation, where compilers warn of more, with
+# the unit tests run on it; the end-to-end tests run on the test build.
+check-release-%: setup-check
+	$(call configure,build-release-$*,-DCMAKE_CXX_COMPILER=$* -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTING=ON -DZEPHRANOL_BENCH=ON -DZEPHRANOL_WERROR=ON)
+	cmake --build build-release-$* -j $(JOBS)
+	cd build-release-$* && $(CTEST) -E '^e2e\.'
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(addprefix build-release-,$(RELEASE_COMPILERS))

@@ -17,19 +17,23 @@ build=${FUZZ_BUILD:-$top/build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
 keep=${FUZZ_KEEP:-0}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZEPHRANOL_FUZZ=ON -DBUILD_TESTING=OFF -DZEPHRANOL_BENCH=OFF >/dev/null
+  -DZEPHRANOL_FUZZ=ON -DZEPHRANOL_WERROR=ON -DBUILD_TESTING=OFF -DZEPHRANOL_BENCH=OFF >/dev/null
 
+# Targets sit in tests/fuzz/<source folder>/<name>_fuzz.cc.
+mapfile -t sources < <(find "$top/tests/fuzz" -name '*_fuzz.cc' | sort)
+known=()
+for src in "${sources[@]}"; do
+  known+=("$(basename "$src" _fuzz.cc)")
+done
 names=()
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a names <<<"$FUZZ_TARGETS"
 else
-  for src in "$top"/tests/fuzz/*_fuzz.cc; do
-    names+=("$(basename "$src" _fuzz.cc)")
-  done
+  names=("${known[@]}")
 fi
 targets=()
 for name in "${names[@]}"; do
-  [ -f "$top/tests/fuzz/${name}_fuzz.cc" ] || { echo "no fuzz target $name" >&2; exit 2; }
+  [[ " ${known[*]} " == *" $name "* ]] || { echo "no fuzz target $name" >&2; exit 2; }
   targets+=("${name}_fuzz")
 done
 cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"

@@ -1,13 +1,47 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when missing.
+# Installs what one stage of the work needs, when it is missing:
+#   build  a C++20 compiler, CMake and python3: all that building and running
+#          the program asks for (make run)
+#   test   the build's needs and what the tests use: Ninja, GoogleTest,
+#          Google Benchmark, tmux, strace, unshare, and the independent readers
+#          of the output files (dbfread, networkx, igraph, GDAL's ogrinfo)
+#   check  the test's needs and clang with its runtime libraries, for the fuzz
+#          targets and the second compiler's builds
+# Installs Debian packages with apt-get, as root or through sudo.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
-          tmux python3 python3-dbfread python3-networkx python3-igraph gdal-bin strace util-linux)
+stage=${1:-test}
+build_packages=(cmake g++ python3)
+test_packages=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux strace util-linux
+               python3-dbfread python3-networkx python3-igraph gdal-bin)
+check_packages=(clang libclang-rt-dev)
+
 missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
+case "$stage" in
+  build)
+    # Tools already on the path do, wherever they came from.
+    command -v cmake >/dev/null || missing+=(cmake)
+    command -v c++ >/dev/null || command -v g++ >/dev/null || command -v clang++ >/dev/null ||
+      missing+=(g++)
+    command -v python3 >/dev/null || missing+=(python3)
+    ;;
+  test | check)
+    packages=("${build_packages[@]}" "${test_packages[@]}")
+    [ "$stage" = check ] && packages+=("${check_packages[@]}")
+    for p in "${packages[@]}"; do
+      dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    done
+    ;;
+  *)
+    echo "usage: $0 build|test|check" >&2
+    exit 2
+    ;;
+esac
+
 if [ ${#missing[@]} -gt 0 ]; then
+  if ! command -v apt-get >/dev/null; then
+    echo "missing, and no apt-get to install them: ${missing[*]}" >&2
+    exit 1
+  fi
   echo "installing: ${missing[*]}"
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
   $SUDO apt-get update -qq
