@@ -1,6 +1,7 @@
 // The divergence term and the two ways of running it over a decoded pair.
 #include "divergence/divergence_kernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,9 @@
 namespace zephranol {
 
 namespace {
+
+// Terms between two looks for a cancel: a few microseconds of work.
+constexpr std::size_t kTermsPerPoll = 4096;
 
 // ln of a quotient: the platform's log for the positive finite arguments
 // that make up almost every term (it reports nothing for them), the value
@@ -45,8 +49,8 @@ bool addDivergenceTerm(ErrorChannel& errors, const Value& q, const Value& p, Val
   return true;
 }
 
-std::optional<PairOutcome> fastPair(const DecodedMatrix& a, const DecodedMatrix& b,
-                                    std::uint32_t rowCount) {
+std::optional<PairOutcome> fastPair(ErrorChannel& errors, const DecodedMatrix& a,
+                                    const DecodedMatrix& b, std::uint32_t rowCount) {
   PairOutcome outcome{Value{NumValue::int32(0)}, std::nullopt, std::nullopt};
   if (rowCount == 0 || a.cols == 0) return outcome;
   // Rows of b past its last record read as zeros: a zero divisor.
@@ -57,11 +61,16 @@ std::optional<PairOutcome> fastPair(const DecodedMatrix& a, const DecodedMatrix&
   const double ln2 = lnTwo();
   const std::size_t count = qs.size();
   double sum = 0.0;  // the integer 0 plus the first term is that term
-  for (std::size_t k = 0; k < count; ++k) {
-    const double q = qs[k];
-    const double p = ps[k];
-    if (p == 0.0) return std::nullopt;
-    sum += (q * termLog(q / p)) / ln2;
+  for (std::size_t block = 0; block < count; block += kTermsPerPoll) {
+    errors.pollCancel();
+    if (errors.endRequested()) return std::nullopt;
+    const std::size_t end = std::min(count, block + kTermsPerPoll);
+    for (std::size_t k = block; k < end; ++k) {
+      const double q = qs[k];
+      const double p = ps[k];
+      if (p == 0.0) return std::nullopt;
+      sum += (q * termLog(q / p)) / ln2;
+    }
   }
   const double q = qs[count - 1];
   const double p = ps[count - 1];
@@ -78,6 +87,8 @@ std::optional<PairOutcome> generalPair(ErrorChannel& errors, const DecodedMatrix
   const Value total1{n1};
   const Value total2{n2};
   for (std::uint32_t r = 0; r < rowCount; ++r) {
+    errors.pollCancel();
+    if (errors.endRequested()) return std::nullopt;
     for (std::uint32_t c = 0; c < a.cols; ++c) {
       Value cellB = r < b.rows ? cellValue(b.row(r)[c]) : Value{b.blankValue(c)};
       std::optional<Value> q = numDivide(errors, cellValue(a.row(r)[c]), total1);

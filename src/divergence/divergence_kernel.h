@@ -31,10 +31,11 @@ bool addDivergenceTerm(ErrorChannel& errors, const Value& q, const Value& p, Val
 // The pair over the first `rowCount` rows of a (matrix c) and b (matrix r),
 // both decoded with the same columns, from the relative frequencies each
 // keeps. Nothing when some division would have a zero divisor: such a pair
-// is computed by generalPair instead, which reports it.
+// is computed by generalPair instead, which reports it. Nothing as well when
+// a cancel ends the run meanwhile (errors is polled between blocks of terms).
 // REQUIRES: rowCount <= a.rows, a.cols == b.cols.
-std::optional<PairOutcome> fastPair(const DecodedMatrix& a, const DecodedMatrix& b,
-                                    std::uint32_t rowCount);
+std::optional<PairOutcome> fastPair(ErrorChannel& errors, const DecodedMatrix& a,
+                                    const DecodedMatrix& b, std::uint32_t rowCount);
 
 // The same pair through the value operators; nothing when the run is ending.
 std::optional<PairOutcome> generalPair(ErrorChannel& errors, const DecodedMatrix& a,

@@ -17,9 +17,11 @@
 #include "divergence/literal_pair.h"
 #include "divergence/matrix_cache.h"
 #include "divergence/matrix_decoder.h"
+#include "divergence/memory_budget.h"
 #include "divergence/phase_answers.h"
 #include "run/run_context.h"
 #include "tables/named_fields.h"
+#include "tables/table_format.h"
 #include "values/num_arith.h"
 
 namespace zephranol {
@@ -30,15 +32,19 @@ using namespace divergence;
 
 constexpr long long kCountLimit = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint32_t kRowLimit = std::numeric_limits<std::uint32_t>::max();
+// One structure row more than a table can have fields: enough for the
+// creation of iij.dbf to fail as it does for any larger count.
+constexpr long long kStructureRowLimit = static_cast<long long>(kMaxFieldCount) + 1;
 
 class DivergencePhase {
  public:
-  DivergencePhase(RunContext& ctx, PairComputation computation)
+  DivergencePhase(RunContext& ctx, PairComputation computation, std::uint64_t memoryBudget)
       : ctx_(ctx),
         tables_(ctx.tables),
         errors_(ctx.errors),
         vars_(ctx.vars),
-        inMemory_(computation == PairComputation::InMemory) {}
+        inMemory_(computation == PairComputation::InMemory),
+        cache_(memoryBudget) {}
 
   void run() {
     if (!buildStructureTable()) return;
@@ -73,14 +79,20 @@ class DivergencePhase {
     return !ending();
   }
 
-  // temp.dbf: one structure row per matrix, Matr1 … N 19 8.
+  // temp.dbf: one structure row per matrix, Matr1 … N 19 8. A count that
+  // no table can hold fails when iij.dbf is created from these rows, the
+  // same way whatever the count, and the rows past the first one too many
+  // would change nothing but the length of temp.dbf: they are not written,
+  // so that an answer of billions fails at once instead of filling the disk.
   bool buildStructureTable() {
     tables_.eraseFile(kStructureFile);
     tables_.createStructureTable(kStructureName);
     if (ending()) return false;
     setCounter(1);
     if (!readMatrixCount()) return false;
-    for (long long n = 1; n <= matrixCount_; ++n) {
+    const long long rows = std::min(matrixCount_, kStructureRowLimit);
+    for (long long n = 1; n <= rows; ++n) {
+      ctx_.pollKeyboard();
       tables_.appendBlank();
       writeNamedField(tables_, errors_, kQualifierField, "FIELD_NAME", Value{matrixName(n)});
       if (ending()) return false;
@@ -98,6 +110,7 @@ class DivergencePhase {
     if (ending()) return false;
     setCounter(1);
     for (long long n = 1; n <= matrixCount_; ++n) {
+      ctx_.pollKeyboard();
       tables_.appendBlank();
       if (ending()) return false;
       setCounter(n + 1);
@@ -196,16 +209,22 @@ class DivergencePhase {
     return true;
   }
 
+  // The matrix in `slot` read into memory, or nothing when it cannot be
+  // (the step-by-step pair then reads it from its file): a table of an
+  // unusual form, or one too large for what is left of the memory budget.
   const DecodedMatrix* decoded(long long slot, long long number) {
     if (const DecodedMatrix* m = cache_.find(number)) return m;
     tables_.selectSlot(slot);
-    const long long rows = countOf(*vrow_, kCountLimit);
+    const auto rowLimit =
+        static_cast<std::uint32_t>(std::min<long long>(countOf(*vrow_, kCountLimit), kRowLimit));
     const long long cols = vcol_ ? countOf(*vcol_, kCountLimit) : 0;
+    const std::uint64_t rows = cols == 0 ? 0 : std::min(rowLimit, tables_.lastRecord());
+    const std::uint64_t bytes = decodedMatrixBytes(rows, static_cast<std::uint64_t>(cols));
+    if (!cache_.fits(bytes)) return nullptr;
     std::optional<DecodedMatrix> m =
-        decodeCurrentTable(tables_, static_cast<std::uint32_t>(std::min<long long>(rows, kRowLimit)),
-                           static_cast<std::uint32_t>(cols));
+        decodeCurrentTable(tables_, rowLimit, static_cast<std::uint32_t>(cols));
     if (!m) return nullptr;
-    cache_.keep(number, std::move(*m));
+    cache_.keep(number, std::move(*m), bytes);
     return cache_.find(number);
   }
 
@@ -215,7 +234,8 @@ class DivergencePhase {
         std::min<long long>(countOf(*vrow_, kCountLimit), a.recordCount));
     const NumValue& n1 = a.totalOverRows(rowCount);
     const NumValue& n2 = b.totalOverRows(rowCount);
-    std::optional<PairOutcome> outcome = fastPair(a, b, rowCount);
+    std::optional<PairOutcome> outcome = fastPair(errors_, a, b, rowCount);
+    if (ending()) return false;
     if (!outcome) outcome = generalPair(errors_, a, b, rowCount, n1, n2);
     if (!outcome) return false;
     rememberPair(a, b, rowCount, n1, n2, *outcome);
@@ -268,12 +288,13 @@ class DivergencePhase {
 
 }  // namespace
 
-void buildDivergenceTable(RunContext& ctx, PairComputation computation) {
-  DivergencePhase(ctx, computation).run();
+void buildDivergenceTable(RunContext& ctx, PairComputation computation,
+                          std::uint64_t memoryBudget) {
+  DivergencePhase(ctx, computation, memoryBudget).run();
 }
 
 void buildDivergenceTable(RunContext& ctx) {
-  buildDivergenceTable(ctx, PairComputation::InMemory);
+  buildDivergenceTable(ctx, PairComputation::InMemory, matrixMemoryBudget());
 }
 
 }  // namespace zephranol

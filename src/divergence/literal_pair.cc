@@ -22,6 +22,8 @@ class PairWalk {
 
   // VR <= VROW and A is not past its last record; nothing when ending.
   std::optional<bool> rowContinues(const Value& vr) {
+    ctx_.pollKeyboard();
+    if (ending()) return std::nullopt;
     std::optional<Value> vrow = readAnswer(ctx_.vars, errors_, "VROW");
     if (!vrow) return std::nullopt;
     std::optional<bool> within = withinBound(errors_, vr, *vrow);

@@ -48,7 +48,9 @@ struct DecodedMatrix {
   // The cells of the first rowCount rows, each divided by totalOverRows
   // (rowCount) as a term's division does it: the relative frequencies of
   // the pair's rows. Computed once per row count, which is the same for
-  // every pair when the matrices are equally long. Empty when that total is
+  // every pair when the matrices are equally long; besides the set for all
+  // its rows a matrix keeps only the last other one, so that matrices of
+  // many lengths stay within their share of memory. Empty when that total is
   // zero (a division the caller must leave to the value operators).
   // REQUIRES: rowCount <= rows.
   const std::vector<double>& frequencies(std::uint32_t rowCount) const;
@@ -58,15 +60,22 @@ struct DecodedMatrix {
   mutable std::map<std::uint32_t, std::vector<double>> frequencies_;
 };
 
-// Matrices by number (from 1). Only matrices that read completely are kept;
-// one that failed is read again the next time it is needed.
+// Matrices by number (from 1), within a memory budget. Only matrices that
+// read completely are kept; one that failed is read again the next time it
+// is needed.
 class MatrixCache {
  public:
+  explicit MatrixCache(std::uint64_t budget) : left_(budget) {}
+
   const DecodedMatrix* find(long long number) const;
-  void keep(long long number, DecodedMatrix matrix);
+  // Whether a matrix of this many bytes (decodedMatrixBytes) still fits.
+  bool fits(std::uint64_t bytes) const { return bytes <= left_; }
+  // REQUIRES: fits(bytes).
+  void keep(long long number, DecodedMatrix matrix, std::uint64_t bytes);
 
  private:
   std::map<long long, std::unique_ptr<DecodedMatrix>> matrices_;
+  std::uint64_t left_;
 };
 
 }  // namespace zephranol

@@ -46,6 +46,7 @@ std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLim
   m.rowTotals.push_back(total);
   tables.goTop();
   for (std::uint32_t r = 0; r < m.rows; ++r) {
+    errors.pollCancel();
     for (std::uint32_t k = 1; k <= cols; ++k) {
       Value v = tables.getField(static_cast<int>(k));
       const NumValue* n = asNumber(v);

@@ -147,7 +147,7 @@ Position lastQualifying(const double* firstLegs, const double* secondLegs, std::
 
 std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
                                       const std::vector<Position>& citedIndex,
-                                      const SecondLegs& legs) {
+                                      const SecondLegs& legs, const KeepGoing& keepGoing) {
   std::vector<Revision> revisions;
   const std::size_t width = legs.width();
   std::vector<double> values(rows.size());
@@ -170,6 +170,7 @@ std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
       consecutive = consecutive && citedIndex[q] == citedIndex[q - 1] + 1;
     }
     for (std::size_t p = begin; p + 1 < end; ++p) {
+      if (keepGoing && !keepGoing()) return {};
       const std::size_t first = p + 1;
       const std::size_t count = end - first;
       const double* intoJ = &legValues[citedIndex[p] * width];
@@ -191,12 +192,13 @@ std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
 // The same rule with NumValue arithmetic, for values of any numeric kind.
 std::vector<Revision> reviseByNumValues(const std::vector<TransitionRow>& rows,
                                         const std::vector<Position>& citedIndex,
-                                        const SecondLegs& legs) {
+                                        const SecondLegs& legs, const KeepGoing& keepGoing) {
   std::vector<Revision> revisions;
   const NumValue missingLeg = negateNumber(NumValue::int32(1));
   for (std::size_t begin = 0, end = 0; begin < rows.size(); begin = end) {
     end = groupEnd(rows, begin);
     for (std::size_t p = begin; p < end; ++p) {
+      if (keepGoing && !keepGoing()) return {};
       Revision revision{p, 0, 0};
       bool revised = false;
       for (std::size_t q = p + 1; q < end; ++q) {
@@ -217,12 +219,13 @@ std::vector<Revision> reviseByNumValues(const std::vector<TransitionRow>& rows,
 
 }  // namespace
 
-std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows) {
+std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows,
+                                    const KeepGoing& keepGoing) {
   NodeIndex nodes(rows);
   std::vector<Position> citedIndex;
   SecondLegs legs(rows, nodes, citedIndex);
-  if (legs.dense() && allDoubles(rows)) return reviseByDoubles(rows, citedIndex, legs);
-  return reviseByNumValues(rows, citedIndex, legs);
+  if (legs.dense() && allDoubles(rows)) return reviseByDoubles(rows, citedIndex, legs, keepGoing);
+  return reviseByNumValues(rows, citedIndex, legs, keepGoing);
 }
 
 }  // namespace zephranol

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "values/value.h"
@@ -38,9 +39,13 @@ struct Revision {
   std::size_t secondLeg = 0;
 };
 
+// Asked between transitions; false gives the search up (the run is ending).
+using KeepGoing = std::function<bool()>;
+
 // The revisions of the transitions `rows`, given in index order, in that
-// order.
+// order; none when keepGoing gave the search up.
 // REQUIRES: citing and cited nodes are integers (fields without decimals).
-std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows);
+std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows,
+                                    const KeepGoing& keepGoing = {});
 
 }  // namespace zephranol

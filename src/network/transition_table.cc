@@ -151,7 +151,12 @@ void reviseTransitions(RunContext& ctx) {
   const int firstLegField = tables.fieldIndex(kFirstLegField);
   const int secondLegField = tables.fieldIndex(kSecondLegField);
   const int revisionField = tables.fieldIndex(kRevisionField);
-  for (const Revision& revision : findRevisions(rows)) {
+  const std::vector<Revision> revisions = findRevisions(rows, [&ctx] {
+    ctx.pollKeyboard();
+    return !ctx.errors.endRequested();
+  });
+  if (ctx.errors.endRequested()) return;
+  for (const Revision& revision : revisions) {
     ctx.pollKeyboard();
     if (ctx.errors.endRequested()) return;
     const TransitionRow& firstLeg = rows[revision.firstLeg];

@@ -3,6 +3,7 @@
 // Quit, cancel and unrecoverable-failure reports print it innermost first.
 #pragma once
 
+#include <exception>
 #include <vector>
 
 namespace zephranol {
@@ -32,7 +33,9 @@ class CallTrace {
   std::vector<TraceFrame> frames_;
 };
 
-// Keeps one call level on the trace for the life of a scope.
+// Keeps one call level on the trace for the life of a scope. A scope left
+// by an exception (memory exhausted) keeps its level, so that the report of
+// that failure shows where the run was.
 class TraceScope {
  public:
   TraceScope(CallTrace& trace, const char* name, int line = 0,
@@ -40,7 +43,9 @@ class TraceScope {
       : trace_(trace) {
     trace_.push(name, line, module);
   }
-  ~TraceScope() { trace_.pop(); }
+  ~TraceScope() {
+    if (std::uncaught_exceptions() == 0) trace_.pop();
+  }
   TraceScope(const TraceScope&) = delete;
   TraceScope& operator=(const TraceScope&) = delete;
 

@@ -9,6 +9,7 @@
 // their own; the program installs defaultErrorHandler before the run starts.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,6 +40,8 @@ class ErrorChannel {
 
   void installHandler(ErrorHandler handler) { handler_ = std::move(handler); }
   void installUnrecoverableHandler(UnrecoverableHandler h) { unrecoverable_ = std::move(h); }
+  // What looks for a cancel key or signal (the console's keyboard poll).
+  void installCancelPoll(std::function<void()> poll) { cancelPoll_ = std::move(poll); }
 
   // Raises e (by reference, so that its tries count grows over Retries).
   ErrorAction raiseError(RunError& e);
@@ -55,6 +58,22 @@ class ErrorChannel {
     endRequested_ = true;
   }
   bool endRequested() const { return endRequested_; }
+
+  // Called by every loop that can run long, as often as it likes, so that a
+  // cancel takes effect within a fraction of a second wherever the run is:
+  // the clock is read only every kPollStride calls and the cancel poll runs
+  // at most every kPollInterval, so the cost is negligible. A cancel found
+  // shows as endRequested() afterwards.
+  void pollCancel() {
+    if (++pollCalls_ < kPollStride) return;
+    pollCalls_ = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll_ < kPollInterval) return;
+    lastPoll_ = now;
+    if (cancelPoll_) cancelPoll_();
+  }
+  static constexpr int kPollStride = 32;
+  static constexpr std::chrono::milliseconds kPollInterval{20};
   int exitStatus() const { return exitStatus_; }
   // A failure the run reports with status (Quit, a file given up): the exit
   // status becomes at least status; the status of a run a signal ended (128
@@ -77,6 +96,9 @@ class ErrorChannel {
 
   ErrorHandler handler_;
   UnrecoverableHandler unrecoverable_;
+  std::function<void()> cancelPoll_;
+  int pollCalls_ = 0;
+  std::chrono::steady_clock::time_point lastPoll_{};
   CallTrace trace_;
   int depth_ = 0;
   bool endRequested_ = false;

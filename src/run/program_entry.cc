@@ -1,10 +1,19 @@
 // Process entry: takes over the console as it is, runs the main routine
 // once, and ends the run in order. Command-line arguments are ignored.
+#include <memory>
+#include <new>
+
 #include "run/break_signal.h"
 #include "run/posix_console_backend.h"
 #include "run/run_context.h"
 #include "run/run_sequence.h"
 #include "run/terminal_signals.h"
+
+namespace {
+// Set aside at the start and given back when memory runs out, so that the
+// report of that failure can still be put together and written.
+constexpr std::size_t kReportReserveBytes = 1 << 20;
+}  // namespace
 
 int main() {
   using namespace zephranol;
@@ -12,6 +21,12 @@ int main() {
   installTerminalSignalHandlers();
   PosixConsoleBackend backend;
   RunContext ctx(posixFileSystem(), backend);
-  ZEPHRANOL(ctx);
-  return endRun(ctx);
+  auto reserve = std::make_unique<char[]>(kReportReserveBytes);
+  try {
+    ZEPHRANOL(ctx);
+    return endRun(ctx);
+  } catch (const std::bad_alloc&) {
+    reserve.reset();
+    ctx.errors.unrecoverable(kMemoryExhausted, "Memory exhausted");
+  }
 }

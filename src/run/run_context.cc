@@ -16,6 +16,7 @@ RunContext::RunContext(FileSystem& fileSystem, ConsoleBackend& backend)
       prompts(console, errors) {
   installDefaultErrorHandler(errors, console);
   installUnrecoverableEnd(errors, console, transcript, files);
+  errors.installCancelPoll([this] { console.pollKeyboard(); });
 }
 
 NameResolver RunContext::nameResolver() {

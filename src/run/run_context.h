@@ -4,8 +4,6 @@
 // phases; there are no globals behind it.
 #pragma once
 
-#include <chrono>
-
 #include "run/answer_prompt.h"
 #include "run/console.h"
 #include "run/console_backend.h"
@@ -32,28 +30,14 @@ struct RunContext {
   Console console;
   AnswerPrompt prompts;
 
-  // Called by the phases in their loops, as often as they like: it looks at
-  // the clock only every kPollStride calls and at the keyboard only every
-  // kPollInterval, so a cancel key takes effect within a fraction of a
-  // second at negligible cost.
-  void pollKeyboard() {
-    if (++pollCalls_ < kPollStride) return;
-    pollCalls_ = 0;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastPoll_ < kPollInterval) return;
-    lastPoll_ = now;
-    console.pollKeyboard();
-  }
+  // Called by the phases in their loops, as often as they like (see
+  // ErrorChannel::pollCancel).
+  void pollKeyboard() { errors.pollCancel(); }
 
   // Names at the prompts: a field of the current table, else a run variable.
   NameResolver nameResolver();
 
-  static constexpr int kPollStride = 32;
-  static constexpr std::chrono::milliseconds kPollInterval{20};
-
- private:
-  int pollCalls_ = 0;
-  std::chrono::steady_clock::time_point lastPoll_{};
+  static constexpr int kPollStride = ErrorChannel::kPollStride;
 };
 
 // The end of the run: closes all tables and the transcript file (with its

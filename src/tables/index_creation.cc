@@ -39,12 +39,14 @@ bool buildTree(ErrorChannel& errors, FileSystem& files, FileHandle& file,
   std::vector<std::uint8_t> key(description.format.length);
   const bool collected = collectKeys([&](std::uint32_t recordNumber, const Value& value) {
     encodeKey(value, description.format, key.data());
+    errors.pollCancel();
     return sorter.add(key.data(), recordNumber) && !errors.endRequested();
   });
   if (!collected || errors.endRequested() || !sorter.finish()) return false;
   SortedEntry entry;
   while (sorter.next(entry)) {
-    if (!builder.add(entry.key, entry.recordNumber)) return false;
+    errors.pollCancel();
+    if (errors.endRequested() || !builder.add(entry.key, entry.recordNumber)) return false;
   }
   if (sorter.failed() || !builder.finish()) return false;
   root = builder.rootOffset();

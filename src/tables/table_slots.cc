@@ -294,7 +294,9 @@ void TableSlots::forEachRecord(const std::function<void()>& action) {
   if (table == nullptr) return;
   const int slot = current_;
   table->goTop();
-  while (!table->atEnd() && !errors_.endRequested()) {
+  for (;;) {
+    errors_.pollCancel();
+    if (table->atEnd() || errors_.endRequested()) return;
     runInSlot(slot, action);
     // The action may have closed the table (or put another in its slot).
     if (tableInSlot(slot) != table || errors_.endRequested()) return;
@@ -352,7 +354,9 @@ void TableSlots::copyTableTo(const std::string& fileName) {
   Table* target = targetHolder.get();
   if (target != nullptr) {
     source->goTop();
-    while (!source->atEnd() && !errors_.endRequested()) {
+    for (;;) {
+      errors_.pollCancel();
+      if (source->atEnd() || errors_.endRequested()) break;
       const char* record = source->currentRecord();
       if (record == nullptr) break;
       target->appendRaw(record);
@@ -381,7 +385,9 @@ void TableSlots::locate(const std::function<bool()>& condition) {
   const int slot = current_;
   table->setFound(false);
   table->goTop();
-  while (!table->atEnd() && !errors_.endRequested()) {
+  for (;;) {
+    errors_.pollCancel();
+    if (table->atEnd() || errors_.endRequested()) return;
     bool met = false;
     runInSlot(slot, [&] { met = condition(); });
     if (tableInSlot(slot) != table || errors_.endRequested()) return;

@@ -33,8 +33,12 @@ bool TableSlots::appendTextLines(const std::string& fileName) {
 
   // Lines go into the records as raw bytes over the fields, behind a live
   // deletion flag: nothing is decoded or converted.
-  TextLineReader reader(*file, table->recordLength() - 1);
+  TextLineReader reader(*file, table->recordLength() - 1, [this] {
+    errors_.pollCancel();
+    return !errors_.endRequested();
+  });
   while (!errors_.endRequested()) {
+    errors_.pollCancel();
     std::optional<std::string> line = reader.nextLine();
     if (!line) break;
     table->appendFieldBytes(line->data());

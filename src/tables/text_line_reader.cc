@@ -25,8 +25,10 @@ std::size_t findLineEnd(const char* bytes, std::size_t n) {
 
 }  // namespace
 
-TextLineReader::TextLineReader(FileHandle& file, std::size_t recordBytes)
+TextLineReader::TextLineReader(FileHandle& file, std::size_t recordBytes,
+                               std::function<bool()> goOn)
     : file_(file),
+      goOn_(std::move(goOn)),
       recordBytes_(recordBytes),
       window_(recordBytes + kLineEndBytes + kWindowSlack),
       windowBytes_(window_ + 1) {
@@ -104,6 +106,10 @@ void TextLineReader::findNextLine() {
   bool carried = false;
   char* bytes = windowBytes_.data();
   for (;;) {
+    if (goOn_ && !goOn_()) {
+      next_ = Next::None;
+      return;
+    }
     std::size_t n = readWindow(offset, bytes + 1, window_);
     if (!status_.ok()) return;
     const bool shortWindow = n < window_;

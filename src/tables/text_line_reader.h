@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +22,11 @@ namespace zephranol {
 class TextLineReader {
  public:
   // `recordBytes` is R', the bytes a line fills (shorter lines are padded
-  // with spaces, longer ones cut).
-  TextLineReader(FileHandle& file, std::size_t recordBytes);
+  // with spaces, longer ones cut). `goOn` is asked between the windows of
+  // a long line's scan for its end: false stops the lines there, so that a
+  // line of gigabytes can be given up.
+  TextLineReader(FileHandle& file, std::size_t recordBytes,
+                 std::function<bool()> goOn = {});
 
   // The next line, padded or cut to R' bytes; nothing when the file is
   // exhausted. A read failure ends the lines and is kept in status().
@@ -36,6 +40,7 @@ class TextLineReader {
   void findNextLine();
 
   FileHandle& file_;
+  std::function<bool()> goOn_;
   std::size_t recordBytes_;
   std::size_t window_;
   std::vector<char> windowBytes_;

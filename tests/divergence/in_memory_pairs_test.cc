@@ -1,11 +1,13 @@
 // The pairs computed from matrices held in memory against the same run
 // computed step by step through the table engine: the same iij.dbf byte for
-// byte and the same errors, over random shapes and values.
+// byte and the same errors, over random shapes and values, also when the
+// memory budget holds only some of the matrices or none.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "divergence/divergence_table.h"
+#include "divergence/memory_budget.h"
 #include "divergence_test_support.h"
 
 namespace zephranol::divergencetest {
@@ -54,7 +56,8 @@ struct Outcome {
   std::vector<std::string> messages;
 };
 
-Outcome runOnce(const Input& in, PairComputation computation) {
+Outcome runOnce(const Input& in, PairComputation computation,
+               std::uint64_t budget = UINT64_MAX) {
   ScratchDir dir;
   TestRun run;
   for (int m = 0; m < in.matrices; ++m) {
@@ -63,7 +66,7 @@ Outcome runOnce(const Input& in, PairComputation computation) {
     run.writeMatrix(m + 1, in.columns, rows);
   }
   run.answers(Value{NumValue::int32(in.matrices)}, in.rows, in.cols);
-  buildDivergenceTable(run.ctx, computation);
+  buildDivergenceTable(run.ctx, computation, budget);
   run.ctx.tables.closeAllTables();
   Outcome out{withoutDate(readBytes("iij.dbf")), {}};
   for (const RunError& e : run.raised) out.messages.push_back(formatErrorMessage(e));
@@ -74,10 +77,15 @@ TEST(InMemoryPairs, MatchTheStepByStepComputation) {
   std::mt19937 rng(20240611);
   for (int i = 0; i < 300; ++i) {
     const Input in = randomInput(rng);
-    const Outcome fast = runOnce(in, PairComputation::InMemory);
     const Outcome literal = runOnce(in, PairComputation::StepByStep);
-    ASSERT_EQ(fast.table, literal.table) << "input " << i;
-    ASSERT_EQ(fast.messages, literal.messages) << "input " << i;
+    // Room for every matrix; for about two of the largest shape (so that
+    // pairs of one matrix in memory and one read from its file occur); none.
+    const std::uint64_t two = 2 * decodedMatrixBytes(5, in.columns.size());
+    for (std::uint64_t budget : {std::uint64_t{UINT64_MAX}, two, std::uint64_t{0}}) {
+      const Outcome fast = runOnce(in, PairComputation::InMemory, budget);
+      ASSERT_EQ(fast.table, literal.table) << "input " << i << " budget " << budget;
+      ASSERT_EQ(fast.messages, literal.messages) << "input " << i << " budget " << budget;
+    }
   }
 }
 

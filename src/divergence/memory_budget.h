@@ -1,0 +1,25 @@
+// How much memory the divergence phase may give to the matrices it keeps in
+// memory. Holding the matrices is only a speed-up: a matrix that does not fit
+// what is left of the budget is read pair by pair from its file instead, so
+// a matrix set of any size that the disk holds can be computed.
+#pragma once
+
+#include <cstdint>
+
+namespace zephranol {
+
+// The environment variable that sets the budget in bytes (tests use it to
+// force the file-by-file way on small inputs).
+inline constexpr const char* kMatrixMemoryVariable = "ZEPHRANOL_MATRIX_MEMORY";
+
+// The budget: the variable's value when it holds a whole number of bytes,
+// otherwise half of the smaller of physical memory and the process's
+// address-space limit.
+std::uint64_t matrixMemoryBudget();
+
+// The bytes a matrix of `rows` used rows and `cols` used columns may take
+// once decoded: its cells, two sets of relative frequencies and the running
+// totals of its rows.
+std::uint64_t decodedMatrixBytes(std::uint64_t rows, std::uint64_t cols);
+
+}  // namespace zephranol
