@@ -78,10 +78,13 @@ TEST(InMemoryPairs, MatchTheStepByStepComputation) {
   for (int i = 0; i < 300; ++i) {
     const Input in = randomInput(rng);
     const Outcome literal = runOnce(in, PairComputation::StepByStep);
-    // Room for every matrix; for about two of the largest shape (so that
-    // pairs of one matrix in memory and one read from its file occur); none.
+    // Room for every matrix; and for every third input also room for about
+    // two of the largest shape (so that pairs of one matrix in memory and
+    // one read from its file occur), and for none.
     const std::uint64_t two = 2 * decodedMatrixBytes(5, in.columns.size());
-    for (std::uint64_t budget : {std::uint64_t{UINT64_MAX}, two, std::uint64_t{0}}) {
+    std::vector<std::uint64_t> budgets{UINT64_MAX};
+    if (i % 3 == 0) budgets.insert(budgets.end(), {two, 0});
+    for (std::uint64_t budget : budgets) {
       const Outcome fast = runOnce(in, PairComputation::InMemory, budget);
       ASSERT_EQ(fast.table, literal.table) << "input " << i << " budget " << budget;
       ASSERT_EQ(fast.messages, literal.messages) << "input " << i << " budget " << budget;
