@@ -6,23 +6,19 @@ matrices that no table can hold fails at once, with the same error, report,
 status and temp.dbf whatever the number."""
 import os
 import signal
-import struct
-import subprocess
-import sys
-import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_ends_test import BINARY, NOTICE_PAUSE, Drain, make_sample  # noqa: E402
+from support import (END_MARK, SAMPLE_KEYS, Program, make_sample, read_bytes,
+                     read_table_header, run_program, scratch_folder, table_header, without_date)
 
+NOTICE_PAUSE = b"The computation may take a while.\r\n\r\nPress any key to continue..."
 CANCEL_BOUND_SECONDS = 1.0
-RUN_TIMEOUT = 120
+START_TIMEOUT = 120
 TERABYTE = 1 << 40
 GIGABYTE = 1 << 30
-HUGE_ROWS_KEYS = b" 8\n4000000000\n5\nd\n"
-SAMPLE_KEYS = b" 8\n4\n5\nd\n"
-END_MARK = b"\x1a"
+# Four billion rows of each matrix asked for.
+HUGE_ROWS_KEYS = b" 8\n4000000000\n5\nd\n "
 STRUCTURE_ROW_LIMIT = 2047
 
 
@@ -36,6 +32,32 @@ def many_lines(folder, name, count):
         f.write(b"1 2\r\n" * count)
 
 
+def start_until_busy(test, folder, keys, busy_file, **options):
+    """The program started on `keys`, once it has been writing `busy_file`
+    for a moment."""
+    program = Program(folder, **options)
+    test.addCleanup(program.close)
+    program.send(keys[:-1])
+    program.wait_for(NOTICE_PAUSE)
+    program.send(keys[-1:])
+    busy = os.path.join(folder, busy_file)
+    deadline = time.monotonic() + START_TIMEOUT
+    while not os.path.exists(busy) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    time.sleep(0.5)
+    test.assertIsNone(program.process.poll(), "the loop ended before the cancel")
+    return program
+
+
+def cancel_and_wait(program, cancel):
+    """Exit status, seconds from the cancel to the end, standard error."""
+    sent = time.monotonic()
+    cancel(program)
+    status = program.process.wait(timeout=START_TIMEOUT)
+    elapsed = time.monotonic() - sent
+    return status, elapsed, program.process.stderr.read()
+
+
 def tables_closed(test, folder):
     """Every table the run wrote counts the records its size gives and ends
     with the end-of-file mark (the inputs, however large, are not read)."""
@@ -43,12 +65,13 @@ def tables_closed(test, folder):
         if not name.endswith(".dbf") or name.startswith("Matr"):
             continue
         path = os.path.join(folder, name)
+        header = read_table_header(path)
+        size = os.path.getsize(path)
         with open(path, "rb") as f:
-            count, header, record = struct.unpack("<IHH", f.read(12)[4:12])
-            size = os.fstat(f.fileno()).st_size
             f.seek(size - 1)
             last = f.read(1)
-        test.assertEqual(size, header + record * count + 1, name)
+        test.assertEqual(size, header.header_length + header.record_length * header.records + 1,
+                         name)
         test.assertEqual(last, END_MARK, name)
 
 
@@ -67,41 +90,20 @@ class CancelLongLoops(unittest.TestCase):
          lambda d: many_lines(d, "histcite.net", 4000000), SAMPLE_KEYS, {}, "line.dbf"),
     ]
     CANCELS = [
-        ("SIGINT", lambda p: p.send_signal(signal.SIGINT)),
-        ("break byte", lambda p: (p.stdin.write(b"\x03"), p.stdin.flush())),
+        ("SIGINT", lambda program: program.process.send_signal(signal.SIGINT)),
+        ("break byte", lambda program: program.send(b"\x03")),
     ]
-
-    def run_until_cancelled(self, folder, keys, env, busy_file, cancel):
-        p = subprocess.Popen([BINARY], cwd=folder, stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             env=dict(os.environ, **env))
-        self.addCleanup(lambda: (p.kill(), p.wait(), p.stdin.close(), p.stdout.close(),
-                                     p.stderr.close()))
-        out = Drain(p.stdout)
-        p.stdin.write(keys)
-        p.stdin.flush()
-        out.wait_for(NOTICE_PAUSE)
-        p.stdin.write(b" ")
-        p.stdin.flush()
-        busy = os.path.join(folder, busy_file)
-        deadline = time.monotonic() + RUN_TIMEOUT
-        while not os.path.exists(busy) and time.monotonic() < deadline:
-            time.sleep(0.02)
-        time.sleep(0.5)
-        self.assertIsNone(p.poll(), "the loop ended before the cancel")
-        sent = time.monotonic()
-        cancel(p)
-        status = p.wait(timeout=RUN_TIMEOUT)
-        return status, time.monotonic() - sent, p.stderr.read()
 
     def test_cancel_stops_every_long_loop_within_a_second(self):
         for name, prepare, keys, env, busy_file in self.CASES:
             for how, cancel in self.CANCELS:
-                with self.subTest(name, cancel=how), tempfile.TemporaryDirectory() as folder:
+                with self.subTest(name, cancel=how):
+                    folder = scratch_folder(self)
                     make_sample(folder)
                     prepare(folder)
-                    status, elapsed, err = self.run_until_cancelled(folder, keys, env,
-                                                                    busy_file, cancel)
+                    program = start_until_busy(self, folder, keys, busy_file,
+                                               env=dict(os.environ, **env))
+                    status, elapsed, err = cancel_and_wait(program, cancel)
                     self.assertLess(elapsed, CANCEL_BOUND_SECONDS)
                     self.assertTrue(err.startswith(b"\r\nCancelled at: "), err)
                     self.assertEqual(status, 0)
@@ -110,33 +112,32 @@ class CancelLongLoops(unittest.TestCase):
 
 class ImpossibleMatrixCounts(unittest.TestCase):
     def run_count(self, count):
-        with tempfile.TemporaryDirectory() as folder:
-            p = subprocess.run([BINARY], input=b" " + count + b"\n4\n5\nd\n q", cwd=folder,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               timeout=RUN_TIMEOUT)
-            with open(os.path.join(folder, "temp.dbf"), "rb") as f:
-                structure = f.read()
-            structure = structure[:1] + b"YMD" + structure[4:]  # not the date
-            left = sorted(os.listdir(folder))
+        folder = scratch_folder(self)
+        p = run_program(folder, b" " + count + b"\n4\n5\nd\n q")
         # The typed answer is echoed; everything else must be the same.
-        return p.returncode, p.stdout.replace(count, b"N"), p.stderr, structure, left
+        return (p.returncode, p.stdout.replace(count, b"N"), p.stderr,
+                without_date(read_bytes(os.path.join(folder, "temp.dbf"))),
+                sorted(os.listdir(folder)))
 
     def test_counts_beyond_the_field_limit_fail_alike_and_at_once(self):
-        status, out, err, structure, left = self.run_count(b"%d" % STRUCTURE_ROW_LIMIT)
+        first = self.run_count(b"%d" % STRUCTURE_ROW_LIMIT)
+        status, out, err, structure, left = first
         self.assertEqual(status, 1)
         self.assertTrue(out.endswith(b"Error DBFNTX/1021  Create error: iij.dbf (Quit) q"))
         self.assertTrue(err.startswith(b"\r\nError DBFNTX/1021  Create error: iij.dbf\r\n"))
         self.assertEqual(left, ["temp.dbf"])
-        count, header, record = struct.unpack("<IHH", structure[4:12])
-        self.assertEqual((count, header, record), (STRUCTURE_ROW_LIMIT, 162, 18))
-        rows = structure[header:-1]
+        header = table_header(structure)
+        record = header.record_length
+        self.assertEqual((header.records, header.header_length, record),
+                         (STRUCTURE_ROW_LIMIT, 162, 18))
+        rows = structure[header.header_length:-1]
         self.assertEqual(len(rows), STRUCTURE_ROW_LIMIT * record)
         for n in (1, 2, 1000, STRUCTURE_ROW_LIMIT):
             self.assertEqual(rows[(n - 1) * record:n * record],
                              b" " + (b"Matr%d" % n).ljust(10) + b"N" + b" 19" + b"  8")
         for count in (b"2048", b"99999999999", b"9" * 255, b"1024*1024*1024*1024"):
             with self.subTest(count=count[:20]):
-                self.assertEqual(self.run_count(count), (status, out, err, structure, left))
+                self.assertEqual(self.run_count(count), first)
 
 
 if __name__ == "__main__":

@@ -163,20 +163,24 @@ def network_bytes(arcs, nodes=None):
 
 
 # Runs.
-def run_program(folder, keys, timeout=RUN_TIMEOUT, wrapper=()):
+def run_program(folder, keys, timeout=RUN_TIMEOUT, wrapper=(), **run_options):
     """One run in `folder` on piped answers; `wrapper` is a command that
-    runs the program (strace and its options, say)."""
+    runs the program (strace and its options, say); further options go to
+    subprocess.run (an environment, a limit set before the program starts)."""
     return subprocess.run(list(wrapper) + [BINARY], input=keys, cwd=folder,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
+                          **run_options)
 
 
 class Program:
     """A running instance fed key by key, whose output is watched; leaving
-    the `with` block kills it if it is still running."""
+    the `with` block kills it if it is still running. Options go to Popen
+    (an environment, a limit set before the program starts)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, **popen_options):
         self.process = subprocess.Popen([BINARY], cwd=folder, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        **popen_options)
         self.out = b""
 
     def __enter__(self):
