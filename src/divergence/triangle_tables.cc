@@ -29,7 +29,9 @@ class SquareValues {
     fields_ = tables.fieldCount();
     formats_.assign(static_cast<std::size_t>(fields_), NumValue::dbl(0.0, 0, 0));
     tables.goTop();
-    while (!tables.atEnd() && !tables.errors().endRequested()) {
+    while (!tables.atEnd()) {
+      tables.errors().pollCancel();
+      if (tables.errors().endRequested()) return;
       for (int c = 1; c <= fields_; ++c) {
         Value v = tables.getField(c);
         const NumValue* n = std::get_if<NumValue>(&v);
@@ -97,6 +99,7 @@ void buildTriangleTables(RunContext& ctx) {
   const Value zero{NumValue::int32(0)};
   tables.goTop();
   while (!tables.atEnd() && !errors.endRequested()) {
+    ctx.pollKeyboard();
     writeNamedField(tables, errors, kQualifierField,
                     tables.fieldName(static_cast<long long>(tables.recordNumber())), zero);
     tables.skip(1);

@@ -61,6 +61,7 @@ void beginReport(RunContext& ctx, const char* fileName) {
   if (ctx.errors.endRequested()) return;
   ctx.transcript.setEnabled(true);
   while (!containsText(kReportHeaderEnd, readText(ctx, kLineField)) && !tables.atEnd()) {
+    ctx.pollKeyboard();
     if (ctx.errors.endRequested()) return;
     ctx.console.printLine(trimRight(readText(ctx, kLineField)));
     tables.skip(1);

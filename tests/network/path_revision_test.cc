@@ -61,6 +61,17 @@ TEST(PathRevision, WorkedExampleRevisesOnlyThreeToOneViaTwo) {
   EXPECT_EQ(revisions[0].via, NumValue::int32(2, kNodeWidth));
 }
 
+TEST(PathRevision, GivingUpFindsNothing) {
+  // A cancel while the rule runs: no revision at all, never a part of them,
+  // for values of either kind.
+  for (bool asIntegers : {false, true}) {
+    std::vector<TransitionRow> rows = rowsInIndexOrder(kWorkedExample, asIntegers);
+    int asked = 0;
+    EXPECT_TRUE(findRevisions(rows, [&asked] { return ++asked < 3; }).empty()) << asIntegers;
+    EXPECT_EQ(findRevisions(rows, [] { return true; }).size(), 1u) << asIntegers;
+  }
+}
+
 TEST(PathRevision, NothingToReviseInSmallOrTiedNetworks) {
   const Matrix cases[] = {
       {{0}},                                  // one node
