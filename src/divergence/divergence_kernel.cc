@@ -58,26 +58,33 @@ std::optional<PairOutcome> fastPair(ErrorChannel& errors, const DecodedMatrix& a
   const std::vector<double>& qs = a.frequencies(rowCount);
   const std::vector<double>& ps = b.frequencies(rowCount);
   if (qs.empty() || ps.empty()) return std::nullopt;  // a zero total
-  const double ln2 = lnTwo();
   const std::size_t count = qs.size();
   double sum = 0.0;  // the integer 0 plus the first term is that term
   for (std::size_t block = 0; block < count; block += kTermsPerPoll) {
     errors.pollCancel();
     if (errors.endRequested()) return std::nullopt;
     const std::size_t end = std::min(count, block + kTermsPerPoll);
-    for (std::size_t k = block; k < end; ++k) {
-      const double q = qs[k];
-      const double p = ps[k];
-      if (p == 0.0) return std::nullopt;
-      sum += (q * termLog(q / p)) / ln2;
-    }
+    if (!addTerms(qs.data(), ps.data(), block, end, sum)) return std::nullopt;
   }
-  const double q = qs[count - 1];
-  const double p = ps[count - 1];
-  outcome.sum = Value{NumValue::dbl(sum, floatWidth(sum), kDefaultDecimals)};
-  outcome.lastQ = Value{NumValue::dbl(q, floatWidth(q), kDefaultDecimals)};
-  outcome.lastP = Value{NumValue::dbl(p, floatWidth(p), kDefaultDecimals)};
-  return outcome;
+  return outcomeOfSum(sum, qs[count - 1], ps[count - 1]);
+}
+
+bool addTerms(const double* qs, const double* ps, std::size_t begin, std::size_t end,
+              double& sum) {
+  const double ln2 = lnTwo();
+  for (std::size_t k = begin; k < end; ++k) {
+    const double q = qs[k];
+    const double p = ps[k];
+    if (p == 0.0) return false;
+    sum += (q * termLog(q / p)) / ln2;
+  }
+  return true;
+}
+
+PairOutcome outcomeOfSum(double sum, double lastQ, double lastP) {
+  return PairOutcome{Value{NumValue::dbl(sum, floatWidth(sum), kDefaultDecimals)},
+                     Value{NumValue::dbl(lastQ, floatWidth(lastQ), kDefaultDecimals)},
+                     Value{NumValue::dbl(lastP, floatWidth(lastP), kDefaultDecimals)}};
 }
 
 std::optional<PairOutcome> generalPair(ErrorChannel& errors, const DecodedMatrix& a,

@@ -8,6 +8,7 @@
 // through the ErrorChannel exactly where the step-by-step computation does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -36,6 +37,17 @@ bool addDivergenceTerm(ErrorChannel& errors, const Value& q, const Value& p, Val
 // REQUIRES: rowCount <= a.rows, a.cols == b.cols.
 std::optional<PairOutcome> fastPair(ErrorChannel& errors, const DecodedMatrix& a,
                                     const DecodedMatrix& b, std::uint32_t rowCount);
+
+// The plain loop itself, shared by fastPair and the worker threads so that
+// both give the same bits: adds the terms begin … end-1 of the relative
+// frequencies qs (matrix c) and ps (matrix r) to sum, in order. False at a
+// zero divisor (sum is then of no use).
+bool addTerms(const double* qs, const double* ps, std::size_t begin, std::size_t end,
+              double& sum);
+
+// A pair's outcome from the sum of all its terms and its last two
+// frequencies, as fastPair leaves it.
+PairOutcome outcomeOfSum(double sum, double lastQ, double lastP);
 
 // The same pair through the value operators; nothing when the run is ending.
 std::optional<PairOutcome> generalPair(ErrorChannel& errors, const DecodedMatrix& a,

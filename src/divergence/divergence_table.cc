@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "divergence/divergence_kernel.h"
 #include "divergence/divergence_names.h"
@@ -18,7 +19,9 @@
 #include "divergence/matrix_cache.h"
 #include "divergence/matrix_decoder.h"
 #include "divergence/memory_budget.h"
+#include "divergence/pair_workers.h"
 #include "divergence/phase_answers.h"
+#include "divergence/worker_threads.h"
 #include "run/run_context.h"
 #include "tables/named_fields.h"
 #include "tables/table_format.h"
@@ -35,15 +38,20 @@ constexpr std::uint32_t kRowLimit = std::numeric_limits<std::uint32_t>::max();
 // One structure row more than a table can have fields: enough for the
 // creation of iij.dbf to fail as it does for any larger count.
 constexpr long long kStructureRowLimit = static_cast<long long>(kMaxFieldCount) + 1;
+// Records of iij.dbf whose pairs the workers may compute ahead of the one
+// being written: enough to keep them busy across a record's end.
+constexpr long long kRecordsAhead = 3;
 
 class DivergencePhase {
  public:
-  DivergencePhase(RunContext& ctx, PairComputation computation, std::uint64_t memoryBudget)
+  DivergencePhase(RunContext& ctx, PairComputation computation, std::uint64_t memoryBudget,
+                  unsigned threads)
       : ctx_(ctx),
         tables_(ctx.tables),
         errors_(ctx.errors),
         vars_(ctx.vars),
         inMemory_(computation == PairComputation::InMemory),
+        threads_(threads),
         cache_(memoryBudget) {}
 
   void run() {
@@ -122,6 +130,8 @@ class DivergencePhase {
   void pairLoop() {
     while (!tables_.atEnd()) {
       const long long r = tables_.recordNumber();
+      record_ = r;
+      handOverAhead(r);
       long long c = 1;
       bool ok = true;
       while (c <= matrixCount_) {
@@ -138,6 +148,58 @@ class DivergencePhase {
       tables_.skip(1);
       if (ending()) return;
     }
+  }
+
+  // Hands the workers the pairs of records r … r + kRecordsAhead - 1 that
+  // are not yet theirs, once the matrices of a record are in memory. A pair
+  // whose matrices are not both held, or that is of an unusual form, is
+  // left to the run thread.
+  void handOverAhead(long long r) {
+    if (!inMemory_ || threads_ <= 1 || !answersReady()) return;
+    if (!workers_) workers_ = std::make_unique<PairWorkers>(threads_);
+    workers_->release(r);
+    const long long rowBound = countOf(*vrow_, kCountLimit);
+    for (long long record = r; record < r + kRecordsAhead && record <= matrixCount_; ++record) {
+      const DecodedMatrix* b = cache_.find(record);
+      if (b == nullptr || workers_->submitted(record)) continue;
+      std::vector<PairTerms> pairs(static_cast<std::size_t>(matrixCount_) + 1);
+      bool any = false;
+      for (long long c = 1; c <= matrixCount_; ++c) {
+        const DecodedMatrix* a = cache_.find(c);
+        if (c == record || a == nullptr) continue;
+        const long long rowCount = std::min<long long>(rowBound, a->recordCount);
+        if (rowCount == 0 || a->cols == 0 || a->cols != b->cols || rowCount != a->rows ||
+            rowCount != b->rows) {
+          continue;
+        }
+        // The sets for all of a matrix's rows stay as long as the matrix.
+        const std::vector<double>& qs = a->frequencies(a->rows);
+        const std::vector<double>& ps = b->frequencies(b->rows);
+        if (qs.empty() || ps.empty()) continue;
+        pairs[static_cast<std::size_t>(c)] = PairTerms{qs.data(), ps.data(), qs.size()};
+        any = true;
+      }
+      if (any) workers_->submit(record, std::move(pairs));
+    }
+  }
+
+  // The pair's plain loop: from the workers when they have it, else here.
+  std::optional<PairOutcome> plainPair(const DecodedMatrix& a, const DecodedMatrix& b,
+                                       std::uint32_t rowCount, long long c) {
+    if (workers_) {
+      std::optional<PairSum> sum = workers_->take(record_, static_cast<std::size_t>(c), [this] {
+        ctx_.pollKeyboard();
+        return !ending();
+      });
+      if (sum) {
+        if (!sum->complete) return std::nullopt;
+        const std::vector<double>& qs = a.frequencies(rowCount);
+        const std::vector<double>& ps = b.frequencies(rowCount);
+        return outcomeOfSum(sum->sum, qs.back(), ps.back());
+      }
+      if (ending()) return std::nullopt;
+    }
+    return fastPair(errors_, a, b, rowCount);
   }
 
   void storeVariables(long long r, long long c) {
@@ -234,7 +296,7 @@ class DivergencePhase {
         std::min<long long>(countOf(*vrow_, kCountLimit), a.recordCount));
     const NumValue& n1 = a.totalOverRows(rowCount);
     const NumValue& n2 = b.totalOverRows(rowCount);
-    std::optional<PairOutcome> outcome = fastPair(errors_, a, b, rowCount);
+    std::optional<PairOutcome> outcome = plainPair(a, b, rowCount, c);
     if (ending()) return false;
     if (!outcome) outcome = generalPair(errors_, a, b, rowCount, n1, n2);
     if (!outcome) return false;
@@ -279,22 +341,27 @@ class DivergencePhase {
   ErrorChannel& errors_;
   RunVariables& vars_;
   const bool inMemory_;
+  const unsigned threads_;
+  long long record_ = 0;  // the record of iij.dbf being computed
   long long matrixCount_ = 0;
   std::optional<Value> vrow_;
   std::optional<Value> vcol_;
   MatrixCache cache_;
   PairVariables last_;
+  // Last, so that the workers stop before the matrices they read go.
+  std::unique_ptr<PairWorkers> workers_;
 };
 
 }  // namespace
 
 void buildDivergenceTable(RunContext& ctx, PairComputation computation,
-                          std::uint64_t memoryBudget) {
-  DivergencePhase(ctx, computation, memoryBudget).run();
+                          std::uint64_t memoryBudget, unsigned threads) {
+  DivergencePhase(ctx, computation, memoryBudget, threads).run();
 }
 
 void buildDivergenceTable(RunContext& ctx) {
-  buildDivergenceTable(ctx, PairComputation::InMemory, matrixMemoryBudget());
+  buildDivergenceTable(ctx, PairComputation::InMemory, matrixMemoryBudget(),
+                       workerThreadCount());
 }
 
 }  // namespace zephranol

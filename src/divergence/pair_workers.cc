@@ -1,0 +1,137 @@
+// The worker pool of the divergence pairs.
+#include "divergence/pair_workers.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "divergence/divergence_kernel.h"
+
+namespace zephranol {
+
+namespace {
+
+// Terms a worker claims at once (whole pairs, at least one): enough to make
+// the claim's locking negligible, few enough to share a record's pairs out.
+constexpr std::size_t kTermsPerClaim = 1 << 15;
+// Terms between two looks at the stop flag: well under a millisecond.
+constexpr std::size_t kTermsPerStopCheck = 4096;
+constexpr std::chrono::milliseconds kWaitSlice{5};
+
+}  // namespace
+
+PairWorkers::PairWorkers(unsigned threads) {
+  threads_.reserve(threads);
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+PairWorkers::~PairWorkers() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_.store(true);
+  }
+  workAvailable_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void PairWorkers::submit(long long record, std::vector<PairTerms> pairs) {
+  auto batch = std::make_unique<Batch>();
+  batch->record = record;
+  batch->sums.resize(pairs.size());
+  batch->done = std::make_unique<std::atomic<bool>[]>(pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) batch->done[i].store(pairs[i].count == 0);
+  batch->pairs = std::move(pairs);
+  {
+    std::lock_guard lock(mutex_);
+    batches_.push_back(std::move(batch));
+  }
+  workAvailable_.notify_all();
+}
+
+PairWorkers::Batch* PairWorkers::find(long long record) const {
+  for (const auto& b : batches_) {
+    if (b->record == record) return b.get();
+  }
+  return nullptr;
+}
+
+bool PairWorkers::submitted(long long record) const {
+  std::lock_guard lock(mutex_);
+  return find(record) != nullptr;
+}
+
+std::optional<PairSum> PairWorkers::take(long long record, std::size_t column,
+                                         const std::function<bool()>& keepWaiting) {
+  std::unique_lock lock(mutex_);
+  Batch* batch = find(record);
+  if (batch == nullptr || column >= batch->pairs.size() || batch->pairs[column].count == 0) {
+    return std::nullopt;
+  }
+  std::atomic<bool>& done = batch->done[column];
+  while (!done.load(std::memory_order_acquire)) {
+    sumsReady_.wait_for(lock, kWaitSlice);
+    if (done.load(std::memory_order_acquire)) break;
+    lock.unlock();
+    const bool wait = keepWaiting();
+    lock.lock();
+    if (!wait) return std::nullopt;
+  }
+  return batch->sums[column];
+}
+
+void PairWorkers::release(long long record) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(batches_, [&](const std::unique_ptr<Batch>& b) {
+    return b->record < record && b->busy == 0;
+  });
+}
+
+void PairWorkers::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    Batch* batch = nullptr;
+    workAvailable_.wait(lock, [&] {
+      if (stop_.load()) return true;
+      for (const auto& b : batches_) {
+        if (b->next < b->pairs.size()) {
+          batch = b.get();
+          return true;
+        }
+      }
+      return false;
+    });
+    if (stop_.load()) return;
+    // Claim whole pairs up to about kTermsPerClaim terms.
+    const std::size_t begin = batch->next;
+    std::size_t end = begin;
+    std::size_t terms = 0;
+    while (end < batch->pairs.size() && (end == begin || terms < kTermsPerClaim)) {
+      terms += batch->pairs[end].count;
+      ++end;
+    }
+    batch->next = end;
+    ++batch->busy;
+    lock.unlock();
+
+    for (std::size_t i = begin; i < end && !stop_.load(std::memory_order_relaxed); ++i) {
+      const PairTerms& pair = batch->pairs[i];
+      if (pair.count == 0) continue;
+      PairSum result;
+      result.complete = true;
+      for (std::size_t from = 0; from < pair.count && result.complete; from += kTermsPerStopCheck) {
+        if (stop_.load(std::memory_order_relaxed)) break;
+        result.complete =
+            addTerms(pair.qs, pair.ps, from, std::min(pair.count, from + kTermsPerStopCheck),
+                     result.sum);
+      }
+      if (stop_.load(std::memory_order_relaxed)) break;  // a partial sum is no sum
+      batch->sums[i] = result;
+      batch->done[i].store(true, std::memory_order_release);
+    }
+
+    lock.lock();
+    --batch->busy;
+    sumsReady_.notify_all();
+  }
+}
+
+}  // namespace zephranol
