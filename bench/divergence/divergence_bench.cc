@@ -103,7 +103,6 @@ class MatrixSet {
     return all;
   }
 
- private:
   // The bare loop shared out over `threads` threads.
   double bareLoopOn(unsigned threads) const {
     std::vector<double> parts(threads);
