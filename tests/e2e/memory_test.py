@@ -13,8 +13,8 @@ import unittest
 
 from long_loops_test import (CANCEL_BOUND_SECONDS, GIGABYTE, HUGE_ROWS_KEYS, TERABYTE,
                              cancel_and_wait, start_until_busy)
-from support import (RUN_TIMEOUT, make_sample, read_bytes, run_program, scratch_folder,
-                     without_date, write_matrix)
+from support import (RUN_TIMEOUT, make_sample, read_bytes, run_program, sanitized_program,
+                     scratch_folder, without_date, write_matrix)
 
 BUDGET = "ZEPHRANOL_MATRIX_MEMORY"
 # A matrix of 4 rows of 5 columns is counted at 4704 bytes: 3 fit in this.
@@ -26,6 +26,7 @@ OUTPUTS = ("iij.dbf", "post.dbf", "ante.dbf", "triangle.dbf", "line.dbf", "temp.
 # of their dialogs.
 KEYS = b" 8\n6\n5\nd\n " + b"d" * 13
 ADDRESS_SPACE = GIGABYTE
+REAL_ALLOCATOR = "needs the real allocator and an address-space limit, which the sanitizer build cannot run under"
 
 
 def limited_address_space():
@@ -59,6 +60,7 @@ class MatrixMemory(unittest.TestCase):
             with self.subTest(budget=budget):
                 self.assertEqual(self.outputs(budget), first)
 
+    @unittest.skipIf(sanitized_program(), REAL_ALLOCATOR)
     def test_a_matrix_too_large_for_the_address_space_is_read_from_its_file(self):
         # A gigabyte of rows fits half of this machine's memory, but not a
         # gigabyte of address space: the run goes on until it is cancelled.
@@ -75,6 +77,7 @@ class MatrixMemory(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertTrue(err.startswith(b"\r\nCancelled at: "), err)
 
+    @unittest.skipIf(sanitized_program(), REAL_ALLOCATOR)
     def test_memory_running_out_gives_the_unrecoverable_report(self):
         # A budget beyond the address space, or beyond the machine, lets the
         # run try to hold a terabyte matrix in memory.

@@ -22,6 +22,14 @@ BINARY = os.path.abspath(os.environ.get("ZEPHRANOL_BINARY")
                          or os.path.join(SOURCE, "build", "zephranol"))
 RUN_TIMEOUT = 120
 
+
+def sanitized_program():
+    """Whether the program under test is the AddressSanitizer build: its shadow
+    memory needs far more address space than a limit leaves, and its allocator
+    reports an impossible allocation instead of failing it."""
+    with open(BINARY, "rb") as f:
+        return b"__asan_init" in f.read()
+
 # Pause key, 8 matrices of 4 rows and 5 columns, diffusion, pause key.
 SAMPLE_KEYS = b" 8\n4\n5\nd\n "
 
