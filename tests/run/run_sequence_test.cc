@@ -6,7 +6,7 @@
 
 #include "console_fixture.h"
 #include "run/banner_text.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace zephranol {
 namespace {
