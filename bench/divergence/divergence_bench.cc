@@ -20,8 +20,8 @@
 #include "divergence/divergence_table.h"
 #include "divergence/memory_budget.h"
 #include "divergence/worker_threads.h"
-#include "run/quiet_console_backend.h"
-#include "run/run_context.h"
+#include "run/console/quiet_console_backend.h"
+#include "run/context/run_context.h"
 
 namespace zephranol {
 namespace {

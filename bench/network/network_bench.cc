@@ -19,8 +19,8 @@
 #include "network/arc_weighting.h"
 #include "network/path_revision.h"
 #include "network/transition_table.h"
-#include "run/run_context.h"
-#include "run/console_backend.h"
+#include "run/console/console_backend.h"
+#include "run/context/run_context.h"
 #include "tables/table_format.h"
 
 namespace zephranol {

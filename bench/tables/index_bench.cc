@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "run/error_channel.h"
-#include "run/file_system.h"
+#include "run/core/error_channel.h"
+#include "run/core/file_system.h"
 #include "tables/index_key.h"
 #include "tables/table_slots.h"
 #include "values/num_arith.h"

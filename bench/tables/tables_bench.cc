@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "run/error_channel.h"
-#include "run/file_system.h"
+#include "run/core/error_channel.h"
+#include "run/core/file_system.h"
 #include "tables/table_slots.h"
 #include "values/number_text.h"
 

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "divergence/matrix_cache.h"
-#include "run/error_channel.h"
+#include "run/core/error_channel.h"
 #include "values/value.h"
 
 namespace zephranol {

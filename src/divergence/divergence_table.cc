@@ -22,7 +22,7 @@
 #include "divergence/pair_workers.h"
 #include "divergence/phase_answers.h"
 #include "divergence/worker_threads.h"
-#include "run/run_context.h"
+#include "run/context/run_context.h"
 #include "tables/named_fields.h"
 #include "tables/table_format.h"
 #include "values/num_arith.h"

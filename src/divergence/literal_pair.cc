@@ -3,7 +3,7 @@
 
 #include "divergence/divergence_kernel.h"
 #include "divergence/divergence_names.h"
-#include "run/run_context.h"
+#include "run/context/run_context.h"
 #include "tables/named_fields.h"
 #include "values/num_arith.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "run/error_channel.h"
-#include "run/run_variables.h"
+#include "run/core/error_channel.h"
+#include "run/core/run_variables.h"
 #include "values/value.h"
 
 namespace zephranol {

@@ -7,7 +7,7 @@
 #include "network/network_files.h"
 #include "network/phase_fields.h"
 #include "network/report_lines.h"
-#include "run/run_context.h"
+#include "run/context/run_context.h"
 #include "values/text_ops.h"
 
 namespace zephranol {

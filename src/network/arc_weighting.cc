@@ -9,7 +9,7 @@
 #include "network/network_files.h"
 #include "network/phase_fields.h"
 #include "network/value_table.h"
-#include "run/run_context.h"
+#include "run/context/run_context.h"
 #include "values/number_text.h"
 #include "values/text_ops.h"
 

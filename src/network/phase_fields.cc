@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "run/run_context.h"
+#include "run/context/run_context.h"
 #include "tables/named_fields.h"
 
 namespace zephranol {

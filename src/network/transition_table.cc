@@ -14,7 +14,7 @@
 #include "network/path_revision.h"
 #include "network/phase_fields.h"
 #include "network/value_table.h"
-#include "run/run_context.h"
+#include "run/context/run_context.h"
 #include "values/num_arith.h"
 #include "values/number_text.h"
 #include "values/text_ops.h"

@@ -3,11 +3,11 @@
 #include <memory>
 #include <new>
 
-#include "run/break_signal.h"
-#include "run/posix_console_backend.h"
-#include "run/run_context.h"
+#include "run/console/break_signal.h"
+#include "run/console/posix_console_backend.h"
+#include "run/console/terminal_signals.h"
+#include "run/context/run_context.h"
 #include "run/run_sequence.h"
-#include "run/terminal_signals.h"
 
 namespace {
 // Set aside at the start and given back when memory runs out, so that the

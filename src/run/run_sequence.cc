@@ -8,8 +8,8 @@
 #include "network/arc_weighting.h"
 #include "network/transition_table.h"
 #include "run/banner_text.h"
-#include "run/call_trace.h"
-#include "run/run_context.h"
+#include "run/context/run_context.h"
+#include "run/core/call_trace.h"
 #include "values/text_ops.h"
 
 namespace zephranol {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "run/os_error.h"
+#include "run/core/os_error.h"
 #include "tables/index_rebalance.h"
 
 namespace zephranol {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "run/os_error.h"
+#include "run/core/os_error.h"
 #include "tables/index_builder.h"
 
 namespace zephranol {

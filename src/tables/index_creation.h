@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "run/error_channel.h"
-#include "run/file_system.h"
+#include "run/core/error_channel.h"
+#include "run/core/file_system.h"
 #include "tables/index_file.h"
 #include "tables/index_sorter.h"
 #include "values/value.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "run/os_error.h"
+#include "run/core/os_error.h"
 
 namespace zephranol {
 

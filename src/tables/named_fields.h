@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/error_channel.h"
-#include "run/run_variables.h"
+#include "run/core/error_channel.h"
+#include "run/core/run_variables.h"
 #include "tables/table_slots.h"
 #include "values/value.h"
 

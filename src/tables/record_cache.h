@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "run/file_system.h"
+#include "run/core/file_system.h"
 
 namespace zephranol {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "run/os_error.h"
+#include "run/core/os_error.h"
 
 namespace zephranol {
 

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "run/os_error.h"
+#include "run/core/os_error.h"
 
 namespace zephranol {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/error_channel.h"
-#include "run/file_system.h"
+#include "run/core/error_channel.h"
+#include "run/core/file_system.h"
 #include "tables/table.h"
 
 namespace zephranol {

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/error_channel.h"
-#include "run/file_system.h"
+#include "run/core/error_channel.h"
+#include "run/core/file_system.h"
 #include "tables/table_format.h"
 #include "values/value.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "run/call_trace.h"
+#include "run/core/call_trace.h"
 #include "tables/index_creation.h"
 #include "tables/table.h"
 #include "tables/table_slots.h"

@@ -1,5 +1,5 @@
 // Appending the lines of a text file as records of the current table.
-#include "run/os_error.h"
+#include "run/core/os_error.h"
 #include "tables/table.h"
 #include "tables/table_files.h"
 #include "tables/table_slots.h"

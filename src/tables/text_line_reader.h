@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "run/file_system.h"
+#include "run/core/file_system.h"
 
 namespace zephranol {
 

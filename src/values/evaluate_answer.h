@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/error_channel.h"
+#include "run/core/error_channel.h"
 #include "values/value.h"
 
 namespace zephranol {

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "run/error_channel.h"
+#include "run/core/error_channel.h"
 #include "values/value.h"
 #include "values/width_rules.h"
 

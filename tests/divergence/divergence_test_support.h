@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "run/quiet_console_backend.h"
-#include "run/run_context.h"
+#include "run/console/quiet_console_backend.h"
+#include "run/context/run_context.h"
 #include "scratch_dir.h"
 #include "tables/table_format.h"
 

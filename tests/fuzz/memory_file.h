@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "run/file_system.h"
+#include "run/core/file_system.h"
 
 namespace zephranol::fuzzing {
 

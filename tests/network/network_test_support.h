@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
-#include "run/virtual_console_backend.h"
+#include "run/console/virtual_console_backend.h"
+#include "run/context/run_context.h"
 #include "scratch_dir.h"
 #include "tables/table_format.h"
 #include "values/num_arith.h"

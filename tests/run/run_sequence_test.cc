@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "console_fixture.h"
 #include "run/banner_text.h"
+#include "run/console/console_fixture.h"
+#include "run/context/run_context.h"
 #include "scratch_dir.h"
 
 namespace zephranol {
 namespace {
 
 using InScratchDirectory = testsupport::WorkingScratchDir;
+using VirtualRun = VirtualRunOf<RunContext>;
 
 TEST(RunSequence, BannerTextLengths) {
   const std::pair<int, std::size_t> described[] = {{4, 70}, {6, 74}, {7, 69}, {8, 34},

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "index_test_support.h"
-#include "run/run_error.h"
+#include "run/core/run_error.h"
 #include "tables/index_file.h"
 
 namespace zephranol {

@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "run/error_channel.h"
-#include "run/file_system.h"
+#include "run/core/error_channel.h"
+#include "run/core/file_system.h"
 #include "tables/table_slots.h"
 
 namespace zephranol::tabletest {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "memory_file.h"
-#include "run/error_channel.h"
+#include "run/core/error_channel.h"
 #include "tables/index_file.h"
 #include "tables/index_page.h"
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/error_channel.h"
 #include "memory_file.h"
-#include "run/file_system.h"
+#include "run/core/error_channel.h"
+#include "run/core/file_system.h"
 #include "tables/table_slots.h"
 
 namespace {

@@ -1,0 +1,48 @@
+// The line editor of the prompts and the evaluation of numeric answers.
+#include "run/console/answer_prompt.h"
+
+#include "run/console/key_codes.h"
+#include "values/text_ops.h"
+
+namespace zephranol {
+
+namespace {
+constexpr std::string_view kBackspaceEcho = "\b";
+}  // namespace
+
+std::string AnswerPrompt::readAnswer(std::string_view prompt) {
+  console_.printLine(prompt);
+  std::string buffer;
+  for (;;) {
+    if (errors_.endRequested()) break;
+    const int code = console_.readKey(false);
+    if (errors_.endRequested()) break;
+    if (code == key::kBackspace || code == key::kLeft) {
+      if (!buffer.empty()) {
+        buffer.pop_back();
+        console_.print(kBackspaceEcho);
+      }
+    } else if (code < key::kFirstPrintable) {
+      if (code == key::kEnter) break;
+    } else if (code > key::kLastPrintable || buffer.size() >= kMaxAnswerLength) {
+      // ignored
+    } else {
+      const char c = static_cast<char>(code);
+      buffer += c;
+      console_.print(std::string_view(&c, 1));
+    }
+  }
+  lastAnswer_ = buffer;
+  return buffer;
+}
+
+void AnswerPrompt::askValue(std::string_view prompt, std::string_view name, RunVariables& vars,
+                            const NameResolver& resolve) {
+  readAnswer(prompt);
+  if (errors_.endRequested() || isBlank(lastAnswer_)) return;
+  if (auto value = evaluateAnswer(errors_, lastAnswer_, resolve)) {
+    if (!errors_.endRequested()) vars.assign(name, std::move(*value));
+  }
+}
+
+}  // namespace zephranol

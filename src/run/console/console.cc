@@ -1,0 +1,232 @@
+// The console service: output to the screen model and the transcript, the
+// keyboard reader, and the bounded-rate refresh of the display.
+#include "run/console/console.h"
+
+#include "run/console/break_signal.h"
+#include "run/console/key_decoder.h"
+#include "run/console/run_reports.h"
+
+namespace zephranol {
+
+namespace {
+
+// A lone ESC is told apart from the start of a sequence by this wait.
+constexpr auto kEscapeWait = std::chrono::milliseconds(30);
+constexpr int kEscapeWaitMs = 30;
+// A waiting reader looks at the break flag at least this often.
+constexpr int kWaitSliceMs = 100;
+// During long output the display is refreshed at most this often, and the
+// clock is looked at only every so many output calls.
+constexpr auto kRefreshInterval = std::chrono::milliseconds(50);
+constexpr int kRefreshCheckStride = 64;
+constexpr std::string_view kLineBreak = "\r\n";
+// Rows that leave the screen are kept for the terminal's history until the
+// next refresh; past this many the refresh comes at once, which bounds the
+// memory they take and the size of one write.
+constexpr int kMaxKeptRows = 2048;
+constexpr std::string_view kPausePrompt = "Press any key to continue...";
+
+}  // namespace
+
+Console::Console(ConsoleBackend& backend, ErrorChannel& errors, Transcript& transcript)
+    : backend_(backend),
+      errors_(errors),
+      transcript_(transcript),
+      grid_(backend.rows(), backend.cols()) {
+  grid_.setCursor(backend.startRow(), backend.startCol());
+  // The rows above the start are the shell's, and so is the start row when
+  // the cursor stood after text.
+  grid_.setUsedRows(backend.startRow() + (backend.startCol() > 0 ? 1 : 0));
+  grid_.setKeepLeavingRows(!backend.streamOutput());
+  grid_.takeChanges();
+}
+
+void Console::print(std::string_view text) {
+  if (text.empty()) return;
+  if (outputEnabled_) {
+    grid_.render(text);
+    backend_.writeStream(text);
+    if (grid_.leftRows() >= kMaxKeptRows) present();
+  }
+  transcript_.write(text);
+  if (++outputCalls_ >= kRefreshCheckStride) {
+    outputCalls_ = 0;
+    presentIfDue();
+  }
+}
+
+void Console::printLine(std::string_view text) {
+  print(kLineBreak);
+  print(text);
+}
+
+void Console::clear() { grid_.clear(); }
+
+void Console::pause() {
+  printLine(kPausePrompt);
+  const int code = readKey(false);
+  if (key::isPrintable(code)) print(std::string(1, static_cast<char>(code)));
+}
+
+void Console::present() {
+  backend_.present(grid_);
+  lastPresent_ = std::chrono::steady_clock::now();
+}
+
+void Console::presentIfDue() {
+  if (std::chrono::steady_clock::now() - lastPresent_ >= kRefreshInterval) present();
+}
+
+void Console::restore() {
+  while (!savedRegions_.empty()) restoreRegion();
+  present();
+  backend_.restore();
+}
+
+void Console::printError(std::string_view text) {
+  if (!savedRegions_.empty()) {
+    heldReports_ += text;
+    return;
+  }
+  backend_.writeError(text, grid_);
+  lastPresent_ = std::chrono::steady_clock::now();
+}
+
+void Console::saveRegion(GridRect region) {
+  SavedRegion saved{region,         {},           grid_.cursorRow(), grid_.cursorCol(),
+                    grid_.cursorVisible(), grid_.focus(), grid_.usedRows()};
+  for (int r = region.top; r <= region.bottom; ++r) {
+    for (int c = region.left; c <= region.right; ++c) {
+      const bool inside = r >= 0 && r < grid_.rows() && c >= 0 && c < grid_.cols();
+      saved.cells.push_back(inside ? grid_.cell(r, c) : Cell{});
+    }
+  }
+  savedRegions_.push_back(std::move(saved));
+  grid_.setFocus(region);
+}
+
+void Console::restoreRegion() {
+  if (savedRegions_.empty()) return;
+  const SavedRegion saved = std::move(savedRegions_.back());
+  savedRegions_.pop_back();
+  std::size_t i = 0;
+  for (int r = saved.rect.top; r <= saved.rect.bottom; ++r) {
+    for (int c = saved.rect.left; c <= saved.rect.right; ++c, ++i) {
+      if (r >= 0 && r < grid_.rows() && c >= 0 && c < grid_.cols()) {
+        grid_.setCell(r, c, saved.cells[i]);
+      }
+    }
+  }
+  grid_.setCursor(saved.cursorRow, saved.cursorCol);
+  grid_.setCursorVisible(saved.cursorVisible);
+  grid_.setFocus(saved.focus);
+  grid_.setUsedRows(saved.usedRows);  // the box held no content of its own
+  if (savedRegions_.empty() && !heldReports_.empty()) {
+    const std::string held = std::move(heldReports_);
+    heldReports_.clear();
+    printError(held);
+  }
+}
+
+void Console::cancelRun(int exitStatus) {
+  if (errors_.endRequested()) return;
+  printError(cancelReport(errors_.trace()));
+  errors_.requestEnd(exitStatus);
+}
+
+bool Console::takeConsoleKey(const KeyEvent& e) {
+  if (e.code == key::kCursorReport) return true;
+  if (e.code == key::kSuspend && backend_.jobControl()) {
+    backend_.suspend(grid_);
+    lastPresent_ = std::chrono::steady_clock::now();
+    return true;
+  }
+  return false;
+}
+
+Console::Decode Console::decodePending(bool final, KeyEvent& event) {
+  if (pendingInput_.empty()) return Decode::Empty;
+  const DecodedKey d = decodeKey(pendingInput_, final || inputEnded_, backend_.utf8Keys());
+  if (d.status == DecodeStatus::NeedMore) return Decode::NeedMore;
+  pendingInput_.erase(0, d.length);
+  pendingSince_ = std::chrono::steady_clock::now();
+  event = KeyEvent{d.code, d.mouseRow, d.mouseCol};
+  return Decode::Key;
+}
+
+KeyEvent Console::waitKey(bool mouseToo) {
+  present();
+  backend_.setMouseReporting(mouseToo);
+  KeyEvent result{key::kNone};
+  bool sequenceTimedOut = false;
+  for (;;) {
+    backend_.serviceSignals(grid_);
+    if (errors_.endRequested()) break;
+    if (const int sig = takeBreakSignal()) {
+      cancelRun(breakExitStatus(sig));
+      break;
+    }
+    if (!typeAhead_.empty()) {
+      const KeyEvent e = typeAhead_.pop();
+      if (e.code == key::kMousePress && !mouseToo) continue;
+      result = e;
+      break;
+    }
+    KeyEvent e;
+    const Decode d = decodePending(sequenceTimedOut, e);
+    if (d == Decode::Key) {
+      sequenceTimedOut = false;
+      if (takeConsoleKey(e)) continue;
+      if (key::isCancel(e.code)) {
+        cancelRun(0);
+        break;
+      }
+      if (e.code == key::kMousePress && !mouseToo) continue;
+      result = e;
+      break;
+    }
+    if (d == Decode::Empty && inputEnded_) {
+      result.code = key::kEndOfInput;
+      break;
+    }
+    const int wait = d == Decode::NeedMore ? kEscapeWaitMs : kWaitSliceMs;
+    const InputStatus status = backend_.readInput(pendingInput_, wait);
+    if (status == InputStatus::EndOfInput) inputEnded_ = true;
+    if (status == InputStatus::Timeout && d == Decode::NeedMore) sequenceTimedOut = true;
+  }
+  if (mouseToo) backend_.setMouseReporting(false);
+  return result;
+}
+
+int Console::readKey(bool mouseToo) {
+  const KeyEvent e = waitKey(mouseToo);
+  if (e.code == key::kEndOfInput) {
+    cancelRun(1);
+    return key::kNone;
+  }
+  return e.code;
+}
+
+void Console::pollKeyboard() {
+  if (!inputEnded_) {
+    const bool hadPending = !pendingInput_.empty();
+    if (backend_.readInput(pendingInput_, 0) == InputStatus::EndOfInput) inputEnded_ = true;
+    if (!hadPending) pendingSince_ = std::chrono::steady_clock::now();
+  }
+  const bool sequenceTimedOut =
+      std::chrono::steady_clock::now() - pendingSince_ >= kEscapeWait;
+  KeyEvent e;
+  while (!errors_.endRequested() && decodePending(sequenceTimedOut, e) == Decode::Key) {
+    if (takeConsoleKey(e)) continue;
+    if (key::isCancel(e.code)) {
+      cancelRun(0);
+      break;
+    }
+    typeAhead_.push(e);  // lost when the buffer is full
+  }
+  if (const int sig = takeBreakSignal()) cancelRun(breakExitStatus(sig));
+  backend_.serviceSignals(grid_);
+  presentIfDue();
+}
+
+}  // namespace zephranol

@@ -1,0 +1,66 @@
+// ConsoleBackend: what the Console needs from the outside world. The Console
+// keeps the screen model and the keyboard logic; a backend only moves bytes:
+// it shows the model (a terminal), or writes the byte stream of console
+// output (a pipe or file), or records both (tests).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "run/console/screen_grid.h"
+
+namespace zephranol {
+
+enum class InputStatus {
+  Data,        // bytes were appended
+  Timeout,     // nothing arrived in time (or a signal interrupted the wait)
+  EndOfInput,  // no byte will ever come
+};
+
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+
+  // Grid size and the cursor position when the program started.
+  virtual int rows() const = 0;
+  virtual int cols() const = 0;
+  virtual int startRow() const = 0;
+  virtual int startCol() const = 0;
+
+  // True when the output is a byte stream rather than a screen: the error
+  // dialog then uses its line form.
+  virtual bool streamOutput() const = 0;
+  // True when key input is UTF-8 text (a terminal) rather than single bytes.
+  virtual bool utf8Keys() const = 0;
+
+  // The bytes of console output, in the form a transcript records them.
+  virtual void writeStream(std::string_view bytes) = 0;
+  // Brings the display up to date with the grid.
+  virtual void present(ScreenGrid& grid) = 0;
+  // Writes text to the standard error stream (the display is up to date),
+  // then takes the screen as the text left it.
+  virtual void writeError(std::string_view text, ScreenGrid& grid) = 0;
+
+  // Appends the input bytes that arrive within timeoutMs (negative: wait
+  // without limit, zero: only what is there).
+  virtual InputStatus readInput(std::string& out, int timeoutMs) = 0;
+  virtual void setMouseReporting(bool on) = 0;
+
+  // Gives the console back as it was found: mode, colours, cursor shown,
+  // mouse reporting off; on a terminal whose cursor is not at column 0, a
+  // line break. Safe to call more than once.
+  virtual void restore() = 0;
+
+  // True when the keyboard is a terminal, so that Ctrl+Z suspends the
+  // program rather than being a key.
+  virtual bool jobControl() const { return false; }
+  // Gives the terminal back, stops the process until it is continued, then
+  // takes the terminal again and shows grid afresh.
+  virtual void suspend(ScreenGrid&) {}
+  // Acts on what signals asked for since the last look (suspend, continue,
+  // a new window size), drawing grid again where needed. Called at every key
+  // wait and keyboard poll.
+  virtual void serviceSignals(ScreenGrid&) {}
+};
+
+}  // namespace zephranol

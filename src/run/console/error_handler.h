@@ -1,0 +1,21 @@
+// defaultErrorHandler: the program's one answer to a raised RunError. Zero
+// divisors and files held by another program are settled silently (the
+// files are remembered and named when the run ends); every other error
+// shows the dialog until the user chooses; Quit writes the message and the
+// call trace to standard error and ends the run with exit status 1.
+#pragma once
+
+
+#include "run/console/console.h"
+#include "run/core/error_channel.h"
+
+namespace zephranol {
+
+// true for Retry, false for Default (and after Quit), or a value for a
+// substitutable error the handler settles.
+Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e);
+
+// Installs defaultErrorHandler on errors, bound to console.
+void installDefaultErrorHandler(ErrorChannel& errors, Console& console);
+
+}  // namespace zephranol

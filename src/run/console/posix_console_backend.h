@@ -1,0 +1,75 @@
+// The real console: standard input, output and error of the process.
+//
+// Standard input a terminal: raw keys, UTF-8 characters mapped to code page
+// 437, Ctrl+Z suspends. Otherwise every byte is a key.
+// Standard output a terminal that takes escape sequences: the screen. The
+// grid is the terminal's size at the start, starts at the cursor the shell
+// left (asked with ESC [ 6 n, answered ESC [ r ; c R), and is drawn by a
+// TerminalRenderer; colours unless NO_COLOR is set.
+// Otherwise the plain byte stream: the console output as it is written,
+// buffered, on an 80 by 25 grid, with the line form of the error dialog.
+// That is the case when standard output is not a terminal, and for a plain
+// terminal: TERM unset, empty or "dumb", or a terminal that does not answer
+// the cursor-position query in time (its late answer is dropped as it
+// arrives).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "run/console/console_backend.h"
+#include "run/console/terminal_mode.h"
+#include "run/console/terminal_renderer.h"
+
+namespace zephranol {
+
+class PosixConsoleBackend final : public ConsoleBackend {
+ public:
+  PosixConsoleBackend();
+  ~PosixConsoleBackend() override;
+  PosixConsoleBackend(const PosixConsoleBackend&) = delete;
+  PosixConsoleBackend& operator=(const PosixConsoleBackend&) = delete;
+
+  int rows() const override { return rows_; }
+  int cols() const override { return cols_; }
+  int startRow() const override { return startRow_; }
+  int startCol() const override { return startCol_; }
+  bool streamOutput() const override { return !screen_; }
+  bool utf8Keys() const override { return ttyIn_ && utf8_; }
+
+  void writeStream(std::string_view bytes) override;
+  void present(ScreenGrid& grid) override;
+  void writeError(std::string_view text, ScreenGrid& grid) override;
+  InputStatus readInput(std::string& out, int timeoutMs) override;
+  void setMouseReporting(bool on) override;
+  void restore() override;
+  bool jobControl() const override { return keyboardRaw_; }
+  void suspend(ScreenGrid& grid) override;
+  void serviceSignals(ScreenGrid& grid) override;
+
+ private:
+  bool askCursorPosition();
+  void flushStream();
+  void writeTerminal(std::string_view bytes);
+  void takeTerminalAgain(ScreenGrid& grid);
+
+  bool ttyIn_;
+  bool ttyOut_;
+  bool utf8_;
+  bool screen_ = false;      // drawn with escape sequences
+  bool keyboardRaw_ = false;  // the keyboard is a terminal in raw mode
+  bool atLineStart_ = true;   // the terminal's cursor is at column 0
+  int rows_ = 25;
+  int cols_ = 80;
+  int startRow_ = 0;
+  int startCol_ = 0;
+  RawTerminalMode rawMode_;
+  std::unique_ptr<TerminalRenderer> renderer_;
+  std::string streamBuffer_;
+  std::string earlyInput_;  // keys that arrived with the cursor report
+  bool inputEnded_ = false;
+  bool mouseOn_ = false;
+  bool restored_ = false;
+};
+
+}  // namespace zephranol

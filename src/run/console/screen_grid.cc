@@ -1,0 +1,146 @@
+// The rendering rules of console output on the screen model.
+#include "run/console/screen_grid.h"
+
+#include <algorithm>
+
+namespace zephranol {
+
+namespace {
+constexpr std::uint8_t kBel = 0x07;
+constexpr std::uint8_t kBs = 0x08;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kCr = 0x0D;
+}  // namespace
+
+ScreenGrid::ScreenGrid(int rows, int cols)
+    : rows_(rows),
+      cols_(cols),
+      cells_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols)),
+      dirty_(static_cast<std::size_t>(rows)) {}
+
+void ScreenGrid::setCursor(int row, int col) {
+  cursorRow_ = std::clamp(row, 0, rows_ - 1);
+  cursorCol_ = std::clamp(col, 0, cols_ - 1);
+}
+
+void ScreenGrid::markDirty(int row, int col) {
+  DirtySpan& d = dirty_[physical(row)];
+  if (d.empty()) {
+    d.first = d.last = col;
+  } else {
+    d.first = std::min(d.first, col);
+    d.last = std::max(d.last, col);
+  }
+}
+
+void ScreenGrid::setCell(int row, int col, Cell c) {
+  // Marked even when unchanged: the terminal may still show what was there
+  // before the program started, which the grid cannot know.
+  cells_[index(row, col)] = c;
+  markDirty(row, col);
+  if (row >= usedRows_ && !(c == Cell{})) usedRows_ = row + 1;
+}
+
+void ScreenGrid::keepLeavingRow(int row) {
+  if (!keepLeaving_) return;
+  const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 0));
+  leftCells_.insert(leftCells_.end(), begin, begin + cols_);
+  leftSpans_.push_back(dirty_[physical(row)]);
+}
+
+std::string_view ScreenGrid::rowText(int row) const {
+  rowBytes_.resize(static_cast<std::size_t>(cols_));
+  for (int c = 0; c < cols_; ++c) rowBytes_[c] = static_cast<char>(cell(row, c).byte);
+  return {rowBytes_.data(), rowBytes_.size()};
+}
+
+void ScreenGrid::scrollUp() {
+  // The old top row becomes the new bottom row, blank in the current colour.
+  keepLeavingRow(0);
+  if (usedRows_ > 0) --usedRows_;
+  const int oldTop = top_;
+  top_ = top_ + 1 == rows_ ? 0 : top_ + 1;
+  auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(oldTop) * cols_;
+  std::fill(begin, begin + cols_, Cell{' ', colour_});
+  // The terminal scrolls in a blank row of the standard colour; only a
+  // different colour needs drawing.
+  dirty_[oldTop] = colour_ == kStandardColour ? DirtySpan{} : DirtySpan{0, cols_ - 1};
+  ++scrolled_;
+}
+
+void ScreenGrid::lineFeed() {
+  cursorCol_ = 0;
+  if (cursorRow_ + 1 < rows_) {
+    ++cursorRow_;
+  } else {
+    scrollUp();
+  }
+}
+
+void ScreenGrid::backspace() {
+  if (cursorCol_ > 0) {
+    --cursorCol_;
+  } else if (cursorRow_ > 0) {
+    --cursorRow_;
+    cursorCol_ = cols_ - 1;
+  } else {
+    return;
+  }
+  setCell(cursorRow_, cursorCol_, Cell{' ', colour_});
+}
+
+void ScreenGrid::put(std::uint8_t byte) {
+  setCell(cursorRow_, cursorCol_, Cell{byte, colour_});
+  if (++cursorCol_ >= cols_) lineFeed();
+}
+
+void ScreenGrid::render(std::string_view bytes) {
+  cursorRow_ = std::min(cursorRow_, rows_ - 1);
+  cursorCol_ = std::min(cursorCol_, cols_ - 1);
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    switch (b) {
+      case kBel:
+        ++bells_;
+        break;
+      case kBs:
+        backspace();
+        break;
+      case kLf:
+        lineFeed();
+        break;
+      case kCr:
+        cursorCol_ = 0;
+        if (i + 1 < n && bytes[i + 1] == static_cast<char>(kLf)) {
+          ++i;
+          lineFeed();
+        }
+        break;
+      default:
+        put(b);
+        break;
+    }
+  }
+}
+
+void ScreenGrid::clear() {
+  if (keepLeaving_) {
+    for (int r = 0; r < usedRows_; ++r) keepLeavingRow(r);
+    scrolled_ += usedRows_;
+  }
+  usedRows_ = 0;
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', colour_});
+  std::fill(dirty_.begin(), dirty_.end(), DirtySpan{0, cols_ - 1});
+  cursorRow_ = cursorCol_ = 0;
+}
+
+void ScreenGrid::takeChanges() {
+  std::fill(dirty_.begin(), dirty_.end(), DirtySpan{});
+  scrolled_ = 0;
+  bells_ = 0;
+  leftCells_.clear();
+  leftSpans_.clear();
+}
+
+}  // namespace zephranol

@@ -1,0 +1,39 @@
+// Wiring the services of a run together, and its orderly end.
+#include "run/context/run_context.h"
+
+#include "run/console/error_handler.h"
+#include "run/console/run_reports.h"
+#include "run/console/unrecoverable_failure.h"
+#include "tables/named_fields.h"
+
+namespace zephranol {
+
+RunContext::RunContext(FileSystem& fileSystem, ConsoleBackend& backend)
+    : files(fileSystem),
+      tables(errors, fileSystem),
+      transcript(errors, fileSystem),
+      console(backend, errors, transcript),
+      prompts(console, errors) {
+  installDefaultErrorHandler(errors, console);
+  installUnrecoverableEnd(errors, console, transcript, files);
+  errors.installCancelPoll([this] { console.pollKeyboard(); });
+}
+
+NameResolver RunContext::nameResolver() {
+  return [this](const std::string& name) { return resolveName(tables, vars, errors, name); };
+}
+
+int endRun(RunContext& ctx) {
+  ctx.tables.closeAllTables();
+  ctx.transcript.closeFile();
+  // A file given up without a dialog may have left the run with nothing to
+  // compute: the run does not end as a success without naming it.
+  if (const auto& inUse = ctx.errors.filesInUse(); !inUse.empty()) {
+    ctx.console.printError(filesInUseReport(inUse));
+    ctx.errors.raiseExitStatus(1);
+  }
+  ctx.console.restore();
+  return ctx.errors.exitStatus();
+}
+
+}  // namespace zephranol

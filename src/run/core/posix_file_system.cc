@@ -1,0 +1,242 @@
+// The POSIX file system behind FileSystem: pread/pwrite at offsets, flock for
+// exclusive opening (respected by every instance of the program), retries on
+// EINTR and on short writes, regular files only, and outputs never written
+// through a symbolic link.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "run/core/file_system.h"
+
+namespace zephranol {
+
+namespace {
+
+class PosixFile final : public FileHandle {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { close(); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  IoStatus readAt(std::uint64_t offset, void* data, std::size_t size) override {
+    IoStatus s;
+    auto* p = static_cast<char*>(data);
+    while (s.count < size) {
+      ssize_t n = ::pread(fd_, p + s.count, size - s.count, static_cast<off_t>(offset + s.count));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        s.err = errno;
+        return s;
+      }
+      if (n == 0) break;
+      s.count += static_cast<std::size_t>(n);
+    }
+    return s;
+  }
+
+  IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
+    IoStatus s;
+    const auto* p = static_cast<const char*>(data);
+    while (s.count < size) {
+      ssize_t n = ::pwrite(fd_, p + s.count, size - s.count, static_cast<off_t>(offset + s.count));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        s.err = errno;
+        return s;
+      }
+      if (n == 0) {
+        s.err = ENOSPC;
+        return s;
+      }
+      s.count += static_cast<std::size_t>(n);
+    }
+    return s;
+  }
+
+  IoStatus append(const void* data, std::size_t size) override {
+    IoStatus s;
+    const auto* p = static_cast<const char*>(data);
+    while (s.count < size) {
+      ssize_t n = ::write(fd_, p + s.count, size - s.count);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        s.err = errno;
+        return s;
+      }
+      if (n == 0) {
+        s.err = ENOSPC;
+        return s;
+      }
+      s.count += static_cast<std::size_t>(n);
+    }
+    return s;
+  }
+
+  IoStatus fileSize(std::uint64_t& size) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return {errno, 0};
+    size = static_cast<std::uint64_t>(st.st_size);
+    return {};
+  }
+
+  IoStatus truncate(std::uint64_t size) override {
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) return {errno, 0};
+    }
+    return {};
+  }
+
+  IoStatus sync() override {
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return {errno, 0};
+    return {};
+  }
+
+  IoStatus close() override {
+    if (fd_ < 0) return {EBADF, 0};
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0 && errno != EINTR) return {errno, 0};
+    return {};
+  }
+
+ private:
+  int fd_;
+};
+
+bool isSymbolicLink(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Takes the advisory lock every instance of the program respects, without
+// waiting: 0, or the errno (EWOULDBLOCK when another opener holds it).
+int lockExclusively(int fd) {
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? 0 : errno;
+}
+
+// Opens name, retrying on EINTR: the descriptor, or -1 with errno set.
+int openRetrying(const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// How many times a link found in an output's place is removed before the
+// creation gives up (something keeps putting one back).
+constexpr int kLinkReplacements = 8;
+
+// Opens a file the run writes, flags holding O_NOFOLLOW: a symbolic link in
+// its place is removed and the file created in its stead.
+int openReplacingLinks(const std::string& name, int flags) {
+  int fd = openRetrying(name, flags);
+  for (int i = 0; fd < 0 && errno == ELOOP && i < kLinkReplacements; ++i) {
+    if (!isSymbolicLink(name)) {
+      errno = ELOOP;  // a link among the directories: not ours to replace
+      return -1;
+    }
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) return -1;
+    fd = openRetrying(name, flags);
+  }
+  return fd;
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  // Never waits in the open itself (O_NONBLOCK: a FIFO without a writer would
+  // block it for good), and takes nothing but a regular file: a directory, a
+  // FIFO, a device or a socket fails as a directory does. Files the run
+  // writes are never reached through a symbolic link (O_NOFOLLOW): a link in
+  // an output's place is removed and the file created in its stead, so a
+  // file elsewhere is never changed.
+  std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
+    err = 0;
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    switch (mode) {
+      case OpenMode::ExclusiveReadWrite:
+        flags |= O_RDWR;
+        break;
+      case OpenMode::SharedReadOnly:
+        flags |= O_RDONLY;
+        break;
+      case OpenMode::CreateExclusive:
+        flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
+        break;
+      case OpenMode::Append:
+        flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
+        break;
+    }
+    const bool written = mode == OpenMode::CreateExclusive || mode == OpenMode::Append;
+    const int fd = written ? openReplacingLinks(name, flags) : openRetrying(name, flags);
+    if (fd < 0) {
+      // A socket, or a device without its driver, refuses the open itself.
+      err = errno == ENXIO || errno == ENODEV ? EISDIR : errno;
+      return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      err = EISDIR;
+      return nullptr;
+    }
+    // Regular files ignore O_NONBLOCK; cleared all the same, so the handle
+    // behaves as a plain one.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (mode == OpenMode::ExclusiveReadWrite || mode == OpenMode::CreateExclusive) {
+      if (const int lockError = lockExclusively(fd); lockError != 0) {
+        err = lockError;
+        ::close(fd);
+        return nullptr;
+      }
+    }
+    if (mode == OpenMode::CreateExclusive) {
+      if (::ftruncate(fd, 0) != 0) {
+        err = errno;
+        ::close(fd);
+        return nullptr;
+      }
+    }
+    return std::make_unique<PosixFile>(fd);
+  }
+
+  // A file that another opener holds exclusively is not deleted: POSIX would
+  // let the name go while the holder goes on writing to a file nobody can
+  // see, so a second copy of the program would silently wipe the first
+  // one's results.
+  // A link is removed itself: the lock is looked for on the name's own file.
+  int remove(const std::string& name) override {
+    const int fd = openRetrying(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd >= 0) {
+      if (lockExclusively(fd) == EWOULDBLOCK) {
+        ::close(fd);
+        return EWOULDBLOCK;
+      }
+      const int result = ::unlink(name.c_str()) == 0 ? 0 : errno;
+      ::close(fd);
+      return result;
+    }
+    return ::unlink(name.c_str()) == 0 ? 0 : errno;
+  }
+
+  bool exists(const std::string& name) override {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0;
+  }
+};
+
+}  // namespace
+
+FileSystem& posixFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace zephranol

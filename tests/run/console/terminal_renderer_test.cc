@@ -1,0 +1,346 @@
+// The terminal renderer's output, played on a small terminal model that
+// keeps a history as real terminals do (a line feed on the bottom row pushes
+// the top row into it): for sequences of output, scrolling, clears and
+// window sizes, the history and the screen that result.
+#include "run/console/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run/console/screen_grid.h"
+
+namespace zephranol {
+namespace {
+
+// Understands what the renderer sends: CUP, EL 0 and 2, SGR, cursor shown
+// and hidden, CR, LF, BEL and printable bytes, with the wrap that waits
+// after the last column.
+class TerminalModel {
+ public:
+  TerminalModel(int rows, int cols) : rows_(rows), cols_(cols), screen_(rows, blankRow()) {}
+
+  void setRow(int row, const std::string& text) {
+    screen_[row] = (text + blankRow()).substr(0, cols_);
+  }
+  void resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    for (auto& r : screen_) r = (r + blankRow()).substr(0, cols_);
+    screen_.resize(rows, blankRow());
+    row_ = std::min(row_, rows_ - 1);
+    col_ = std::min(col_, cols_ - 1);
+    pendingWrap_ = false;
+  }
+
+  void feed(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c == '\x1b') {
+        ASSERT_LT(i + 1, bytes.size());
+        ASSERT_EQ(bytes[i + 1], '[');
+        std::size_t j = i + 2;
+        while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7E)) ++j;
+        ASSERT_LT(j, bytes.size());
+        control(bytes.substr(i + 2, j - i - 2), bytes[j]);
+        i = j;
+      } else if (c == '\r') {
+        col_ = 0;
+        pendingWrap_ = false;
+      } else if (c == '\n') {
+        lineFeed();
+      } else if (c == '\a') {
+        ++bells;
+      } else {
+        if (pendingWrap_) {
+          col_ = 0;
+          lineFeed();
+        }
+        screen_[row_][col_] = c;
+        if (col_ + 1 < cols_) {
+          ++col_;
+        } else {
+          pendingWrap_ = true;
+        }
+      }
+    }
+  }
+
+  std::vector<std::string> history() const { return trimmed(history_); }
+  std::vector<std::string> screen() const { return trimmed(screen_); }
+  int row() const { return row_; }
+  int col() const { return col_; }
+  bool cursorShown() const { return cursorShown_; }
+  int bells = 0;
+
+ private:
+  std::string blankRow() const { return std::string(cols_, ' '); }
+  static std::vector<std::string> trimmed(std::vector<std::string> rows) {
+    for (auto& r : rows) r.erase(r.find_last_not_of(' ') + 1);
+    return rows;
+  }
+  void lineFeed() {
+    pendingWrap_ = false;
+    if (row_ + 1 < rows_) {
+      ++row_;
+      return;
+    }
+    history_.push_back(screen_.front());
+    screen_.erase(screen_.begin());
+    screen_.push_back(blankRow());
+  }
+  void control(const std::string& params, char final) {
+    pendingWrap_ = false;
+    if (final == 'H') {
+      const auto semicolon = params.find(';');
+      row_ = std::stoi(params.substr(0, semicolon)) - 1;
+      col_ = std::stoi(params.substr(semicolon + 1)) - 1;
+      ASSERT_TRUE(row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_) << params;
+    } else if (final == 'K') {
+      const int from = params == "2" ? 0 : col_;
+      for (int c = from; c < cols_; ++c) screen_[row_][c] = ' ';
+    } else if (final == 'h' || final == 'l') {
+      ASSERT_EQ(params, "?25");
+      cursorShown_ = final == 'h';
+    } else {
+      ASSERT_EQ(final, 'm') << params;
+    }
+  }
+
+  int rows_;
+  int cols_;
+  std::vector<std::string> screen_;
+  std::vector<std::string> history_;
+  int row_ = 0;
+  int col_ = 0;
+  bool pendingWrap_ = false;
+  bool cursorShown_ = true;
+};
+
+std::string lines(int first, int last) {
+  std::string out;
+  for (int i = first; i <= last; ++i) out += "\r\nline " + std::to_string(i);
+  return out;
+}
+
+std::vector<std::string> lineTexts(int first, int last) {
+  std::vector<std::string> out;
+  for (int i = first; i <= last; ++i) out.push_back("line " + std::to_string(i));
+  return out;
+}
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A run: the grid, its renderer and the terminal it draws on.
+struct Scene {
+  Scene(int rows, int cols, int startRow)
+      : grid(rows, cols), renderer(rows, cols, false), terminal(rows, cols) {
+    grid.setKeepLeavingRows(true);
+    grid.setCursor(startRow, 0);
+    grid.setUsedRows(startRow);
+    grid.takeChanges();
+  }
+  void frame() { terminal.feed(renderer.update(grid)); }
+  void resize(int rows, int cols) {
+    terminal.resize(rows, cols);
+    renderer.setWindowSize(rows, cols);
+  }
+  ScreenGrid grid;
+  TerminalRenderer renderer;
+  TerminalModel terminal;
+};
+
+struct HistoryCase {
+  const char* name;
+  int startRow;
+  std::vector<std::string> shell;  // what the terminal shows above the start
+  std::function<void(Scene&)> run;
+  std::vector<std::string> history;
+  std::vector<std::string> screen;
+};
+
+constexpr int kRows = 5;
+constexpr int kCols = 12;
+
+TEST(TerminalRenderer, EveryRowLeavingTheGridReachesTheHistoryOnceInOrder) {
+  const std::vector<std::string> blank(kRows, "");
+  const HistoryCase cases[] = {
+      {"lines that fit", 0, {},
+       [](Scene& s) {
+         s.grid.render(lines(1, 3));
+         s.frame();
+       },
+       {}, {"", "line 1", "line 2", "line 3", ""}},
+      {"one frame per line", 0, {},
+       [](Scene& s) {
+         for (int i = 1; i <= 9; ++i) {
+           s.grid.render(lines(i, i));
+           s.frame();
+         }
+       },
+       concat({""}, lineTexts(1, 4)), lineTexts(5, 9)},
+      {"many more rows than the screen in one frame", 0, {},
+       [](Scene& s) {
+         s.grid.render(lines(1, 40));
+         s.frame();
+       },
+       concat({""}, lineTexts(1, 35)), lineTexts(36, 40)},
+      {"the shell's rows above the start scroll away unchanged", 2, {"$ one", "$ two"},
+       [](Scene& s) {
+         s.grid.render(lines(1, 12));
+         s.frame();
+       },
+       concat({"$ one", "$ two", ""}, lineTexts(1, 7)), lineTexts(8, 12)},
+      {"a row changed after it was drawn leaves as it was last", 0, {},
+       [](Scene& s) {
+         s.grid.render(lines(1, 4));
+         s.frame();
+         s.grid.render("\bxy");  // line 4 becomes "line xy"
+         s.grid.render(lines(5, 7));
+         s.frame();
+       },
+       {"", "line 1", "line 2"}, {"line 3", "line xy", "line 5", "line 6", "line 7"}},
+      {"a clear takes the rows with content into the history", 1, {"$ run"},
+       [](Scene& s) {
+         s.grid.render(lines(1, 2));
+         s.frame();
+         s.grid.clear();
+         s.grid.render(lines(3, 3));
+         s.frame();
+       },
+       {"$ run", "", "line 1", "line 2"}, {"", "line 3", "", "", ""}},
+      {"a clear and more lines within one frame", 0, {},
+       [](Scene& s) {
+         s.grid.render(lines(1, 6));
+         s.grid.clear();
+         s.grid.render(lines(7, 12));
+         s.frame();
+       },
+       concat(concat({""}, lineTexts(1, 6)), {"", "line 7"}), lineTexts(8, 12)},
+  };
+  for (const HistoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s(kRows, kCols, c.startRow);
+    for (std::size_t i = 0; i < c.shell.size(); ++i) s.terminal.setRow(static_cast<int>(i), c.shell[i]);
+    c.run(s);
+    EXPECT_EQ(s.terminal.history(), c.history);
+    EXPECT_EQ(s.terminal.screen(), c.screen);
+    EXPECT_EQ(s.terminal.row(), s.grid.cursorRow());
+    EXPECT_EQ(s.terminal.col(), s.grid.cursorCol());
+  }
+}
+
+// The grid's rows and columns that a window of rows x cols shows from
+// (top, left), blank beyond the grid.
+std::vector<std::string> clipped(const ScreenGrid& grid, int top, int left, int rows, int cols) {
+  std::vector<std::string> out;
+  for (int r = top; r < top + rows; ++r) {
+    std::string row;
+    if (r < grid.rows()) {
+      const std::string full(grid.rowText(r));
+      if (left < grid.cols()) row = full.substr(left, cols);
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    out.push_back(row);
+  }
+  return out;
+}
+
+struct WindowCase {
+  const char* name;
+  int winRows;
+  int winCols;
+  std::function<void(ScreenGrid&)> after;  // what happens once the window has its size
+  int top;   // the viewport expected
+  int left;
+  bool cursorShown;
+};
+
+TEST(TerminalRenderer, AResizedWindowShowsTheGridClippedOrWithBlanksAround) {
+  constexpr int kGridRows = 10;
+  constexpr int kGridCols = 20;
+  const auto dialog = [](ScreenGrid& g) {
+    g.setFocus(GridRect{2, 4, 5, 15});
+    g.setCursorVisible(false);
+    for (int r = 2; r <= 5; ++r) {
+      for (int c = 4; c <= 15; ++c) g.setCell(r, c, Cell{'#', kBoxColour});
+    }
+  };
+  const WindowCase cases[] = {
+      {"larger: the grid at the top-left, blanks around", 14, 30, nullptr, 0, 0, true},
+      {"smaller: the cursor's row and column stay in view", 6, 10, nullptr, 4, 7, true},
+      {"smaller, then output that moves the cursor", 6, 10,
+       [](ScreenGrid& g) { g.render("\r\nabc"); }, 4, 3, true},
+      {"smaller with the dialog up: the box is shown whole", 6, 14, dialog, 2, 3, false},
+      {"narrower than the box: its left part", 6, 8, dialog, 2, 4, false},
+      {"the grid's own size again", 10, 20, nullptr, 0, 0, true},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s(kGridRows, kGridCols, 0);
+    s.grid.render(lines(1, 9));
+    s.grid.render("\r\n0123456789abcdef");  // cursor at row 9, column 16
+    s.frame();
+    // What the terminal showed before the resize (as a terminal may pull
+    // lines back from its history when it grows) must not stay.
+    s.resize(c.winRows, c.winCols);
+    for (int r = 0; r < c.winRows; ++r) s.terminal.setRow(r, std::string(c.winCols, 'X'));
+    s.frame();
+    if (c.after) {
+      c.after(s.grid);
+      s.frame();
+    }
+    EXPECT_EQ(s.renderer.viewTop(), c.top);
+    EXPECT_EQ(s.renderer.viewLeft(), c.left);
+    EXPECT_EQ(s.terminal.screen(), clipped(s.grid, c.top, c.left, c.winRows, c.winCols));
+    EXPECT_EQ(s.terminal.cursorShown(), c.cursorShown);
+    if (c.cursorShown) {
+      EXPECT_EQ(s.terminal.row(), s.grid.cursorRow() - c.top);
+      EXPECT_EQ(s.terminal.col(), s.grid.cursorCol() - c.left);
+    }
+  }
+}
+
+TEST(TerminalRenderer, RowsScrolledInASmallerWindowStillReachTheHistory) {
+  Scene s(kRows, kCols, 0);
+  s.resize(3, 8);
+  s.grid.render(lines(1, 4));
+  s.frame();
+  s.grid.render(lines(5, 9));
+  s.frame();
+  EXPECT_EQ(s.terminal.history(), concat({""}, lineTexts(1, 4)));
+  EXPECT_EQ(s.terminal.screen(), clipped(s.grid, 2, 0, 3, 8));
+}
+
+TEST(TerminalRenderer, InvalidateDrawsTheWholeScreenAgain) {
+  Scene s(kRows, kCols, 0);
+  s.grid.render(lines(1, 3));
+  s.frame();
+  for (int r = 0; r < kRows; ++r) s.terminal.setRow(r, "$ fg");  // the shell wrote meanwhile
+  s.renderer.invalidate();
+  s.frame();
+  EXPECT_EQ(s.terminal.screen(), (std::vector<std::string>{"", "line 1", "line 2", "line 3", ""}));
+  EXPECT_TRUE(s.terminal.history().empty());
+}
+
+TEST(TerminalRenderer, WithoutColoursTheBoxIsReversedAndTheChoiceBold) {
+  ScreenGrid grid(3, 10);
+  grid.setCell(1, 1, Cell{'B', kBoxColour});
+  grid.setCell(1, 2, Cell{'C', kChoiceColour});
+  grid.setCell(1, 3, Cell{'S', kStandardColour});
+  TerminalRenderer mono(3, 10, false, false);
+  EXPECT_EQ(mono.update(grid), "\x1b[2;2H\x1b[0;7mB\x1b[0;1mC\x1b[0mS\x1b[1;1H");
+  grid.setCell(1, 1, Cell{'B', kBoxColour});
+  grid.setCell(1, 2, Cell{'C', kChoiceColour});
+  grid.setCell(1, 3, Cell{'S', kStandardColour});
+  TerminalRenderer colour(3, 10, false, true);
+  EXPECT_EQ(colour.update(grid), "\x1b[2;2H\x1b[0;97;41mB\x1b[0;97;44mC\x1b[0mS\x1b[1;1H");
+}
+
+}  // namespace
+}  // namespace zephranol

@@ -1,0 +1,119 @@
+// The real file system's guards: only regular files are opened, nothing
+// waits in an open, and files the run writes replace a symbolic link in
+// their place instead of writing through it.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "run/core/file_system.h"
+#include "run/core/os_error.h"
+
+namespace zephranol {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr OpenMode kAllModes[] = {OpenMode::ExclusiveReadWrite, OpenMode::SharedReadOnly,
+                                  OpenMode::CreateExclusive, OpenMode::Append};
+
+class PosixFiles : public ::testing::Test {
+ protected:
+  PosixFiles() {
+    std::string pattern = (fs::temp_directory_path() / "zephranol-fs-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+  }
+  ~PosixFiles() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  static void write(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PosixFiles, OnlyRegularFilesOpenInEveryModeWithTheCodeOfADirectory) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_directory(path("dir"));
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = path("sock");
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  sockPath.copy(addr.sun_path, sockPath.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  fs::create_symlink("/dev/zero", path("zero"));
+
+  // Each would hang or never end if it were opened and read (a FIFO without
+  // a writer, an endless device), or take what the run writes. A link to a
+  // device in an output's place is replaced instead (the next test).
+  const std::vector<OpenMode> all(std::begin(kAllModes), std::end(kAllModes));
+  const std::vector<OpenMode> inputs = {OpenMode::ExclusiveReadWrite, OpenMode::SharedReadOnly};
+  const struct {
+    const char* name;
+    const std::vector<OpenMode>& modes;
+  } cases[] = {{"fifo", all}, {"dir", all}, {"sock", all}, {"zero", inputs}};
+  for (const auto& c : cases) {
+    for (OpenMode mode : c.modes) {
+      int err = 0;
+      EXPECT_EQ(posixFileSystem().open(path(c.name), mode, err), nullptr)
+          << c.name << static_cast<int>(mode);
+      EXPECT_EQ(dosErrorCode(err), 5u) << c.name << static_cast<int>(mode);
+    }
+  }
+  close(sock);
+}
+
+TEST_F(PosixFiles, FilesTheRunWritesReplaceALinkAndLeaveItsTargetAlone) {
+  const std::string outside = path("outside.txt");
+  for (OpenMode mode : {OpenMode::CreateExclusive, OpenMode::Append}) {
+    write(outside, "kept");
+    fs::remove(path("out.txt"));
+    fs::create_symlink(outside, path("out.txt"));
+    int err = 0;
+    auto file = posixFileSystem().open(path("out.txt"), mode, err);
+    ASSERT_NE(file, nullptr) << err;
+    ASSERT_TRUE(file->append("new", 3).ok());
+    file->close();
+    EXPECT_FALSE(fs::is_symlink(path("out.txt")));
+    EXPECT_EQ(read(path("out.txt")), "new");
+    EXPECT_EQ(read(outside), "kept");
+  }
+  // A dangling link is replaced too, and creates nothing where it points.
+  fs::remove(path("out.txt"));
+  fs::create_symlink(path("nowhere"), path("out.txt"));
+  int err = 0;
+  EXPECT_NE(posixFileSystem().open(path("out.txt"), OpenMode::CreateExclusive, err), nullptr);
+  EXPECT_FALSE(fs::exists(path("nowhere")));
+}
+
+TEST_F(PosixFiles, InputsAreReadThroughALinkAndRemovingALinkRemovesOnlyTheLink) {
+  write(path("data"), "rows");
+  fs::create_symlink(path("data"), path("link"));
+  int err = 0;
+  auto file = posixFileSystem().open(path("link"), OpenMode::SharedReadOnly, err);
+  ASSERT_NE(file, nullptr);
+  char buf[4];
+  EXPECT_EQ(file->readAt(0, buf, sizeof buf).count, 4u);
+  file.reset();
+  EXPECT_EQ(posixFileSystem().remove(path("link")), 0);
+  EXPECT_FALSE(fs::is_symlink(path("link")));
+  EXPECT_EQ(read(path("data")), "rows");
+}
+
+}  // namespace
+}  // namespace zephranol
