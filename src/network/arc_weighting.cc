@@ -25,6 +25,7 @@ void weightArcLines(RunContext& ctx) {
   ValueLookup lookup(ctx);
   while (!tables.atEnd() && !ctx.errors.endRequested()) {
     ctx.pollKeyboard();
+    if (ctx.errors.endRequested()) return;
     ArcLineParts parts = splitArcLine(readText(ctx, kLineField));
     NumValue citing = textToNumber(parts.citing);
     NumValue cited = textToNumber(parts.cited);
@@ -57,6 +58,7 @@ void writeNetwork(RunContext& ctx, const char* fileName) {
   ctx.transcript.setEnabled(true);
   while (!tables.atEnd() && !ctx.errors.endRequested()) {
     ctx.pollKeyboard();
+    if (ctx.errors.endRequested()) break;
     ctx.console.printLine(trimRight(readText(ctx, kLineField)));
     tables.skip(1);
   }

@@ -167,8 +167,10 @@ void Table::close() {
     order.reset();
   }
   // Forcing the data to disk costs milliseconds even for an untouched file;
-  // the input matrices are opened, read and closed many times a run.
-  if (written_ || cache_.wroteAny()) {
+  // the input matrices are opened, read and closed many times a run. A run
+  // that is ending on a cancel or Quit leaves it to the system: forcing out a
+  // table of a gigabyte would hold the exit for seconds.
+  if ((written_ || cache_.wroteAny()) && !errors_.endRequested()) {
     IoStatus s = file_->sync();
     if (!s.ok()) raiseWriteError(s);
   }

@@ -1,7 +1,8 @@
 """Loops that can run for hours stop within a second of a cancel: a matrix
 of a terabyte read from its file, a large matrix read into memory, a
-network file that is one endless line, a network of millions of lines; each
-cancelled by SIGINT and by the break byte on standard input. And a number of
+network file that is one endless line, a network of millions of lines while
+it is read, weighted and written out; each cancelled by SIGINT and by the
+break byte on standard input. And a number of
 matrices that no table can hold fails at once, with the same error, report,
 status and temp.dbf whatever the number."""
 import os
@@ -32,17 +33,37 @@ def many_lines(folder, name, count):
         f.write(b"1 2\r\n" * count)
 
 
-def start_until_busy(test, folder, keys, busy_file, **options):
-    """The program started on `keys`, once it has been writing `busy_file`
-    for a moment."""
+def exists(name):
+    """Busy once `name` is there."""
+    return lambda folder: os.path.exists(os.path.join(folder, name))
+
+
+def settled(name, absent):
+    """Busy once `name` has stopped growing while `absent` is not there yet:
+    the import is over and the lines are being rewritten in place."""
+    sizes = []
+
+    def busy(folder):
+        path = os.path.join(folder, name)
+        if not os.path.exists(path) or os.path.exists(os.path.join(folder, absent)):
+            sizes.clear()
+            return False
+        sizes.append(os.path.getsize(path))
+        return len(sizes) > 15 and len(set(sizes[-15:])) == 1
+    return busy
+
+
+def start_until_busy(test, folder, keys, busy, **options):
+    """The program started on `keys`, once `busy(folder)` has held for a
+    moment."""
     program = Program(folder, **options)
     test.addCleanup(program.close)
     program.send(keys[:-1])
     program.wait_for(NOTICE_PAUSE)
     program.send(keys[-1:])
-    busy = os.path.join(folder, busy_file)
+    program.drain()
     deadline = time.monotonic() + START_TIMEOUT
-    while not os.path.exists(busy) and time.monotonic() < deadline:
+    while not busy(folder) and time.monotonic() < deadline:
         time.sleep(0.02)
     time.sleep(0.5)
     test.assertIsNone(program.process.poll(), "the loop ended before the cancel")
@@ -76,18 +97,23 @@ def tables_closed(test, folder):
 
 
 class CancelLongLoops(unittest.TestCase):
-    # name, prepare(folder), answers, environment, the file whose growth
-    # shows the loop is running
+    # name, prepare(folder), answers, environment, what shows the loop is
+    # running
     CASES = [
         ("a matrix of a terabyte read from its file",
-         lambda d: truncate(d, "Matr3.dbf", TERABYTE), HUGE_ROWS_KEYS, {}, "iij.dbf"),
+         lambda d: truncate(d, "Matr3.dbf", TERABYTE), HUGE_ROWS_KEYS, {}, exists("iij.dbf")),
         ("a large matrix read into memory",
          lambda d: truncate(d, "Matr3.dbf", GIGABYTE), HUGE_ROWS_KEYS,
-         {"ZEPHRANOL_MATRIX_MEMORY": str(16 * GIGABYTE)}, "iij.dbf"),
+         {"ZEPHRANOL_MATRIX_MEMORY": str(16 * GIGABYTE)}, exists("iij.dbf")),
         ("a network that is one endless line",
-         lambda d: truncate(d, "histcite.net", TERABYTE), SAMPLE_KEYS, {}, "line.dbf"),
-        ("a network of millions of lines",
-         lambda d: many_lines(d, "histcite.net", 4000000), SAMPLE_KEYS, {}, "line.dbf"),
+         lambda d: truncate(d, "histcite.net", TERABYTE), SAMPLE_KEYS, {}, exists("line.dbf")),
+        ("a network of millions of lines, read",
+         lambda d: many_lines(d, "histcite.net", 4000000), SAMPLE_KEYS, {}, exists("line.dbf")),
+        ("a network of millions of lines, weighted",
+         lambda d: many_lines(d, "histcite.net", 4000000), SAMPLE_KEYS, {},
+         settled("line.dbf", absent="hist2.txt")),
+        ("a network of millions of lines, written out",
+         lambda d: many_lines(d, "histcite.net", 4000000), SAMPLE_KEYS, {}, exists("hist2.txt")),
     ]
     CANCELS = [
         ("SIGINT", lambda program: program.process.send_signal(signal.SIGINT)),
@@ -95,13 +121,13 @@ class CancelLongLoops(unittest.TestCase):
     ]
 
     def test_cancel_stops_every_long_loop_within_a_second(self):
-        for name, prepare, keys, env, busy_file in self.CASES:
+        for name, prepare, keys, env, busy in self.CASES:
             for how, cancel in self.CANCELS:
                 with self.subTest(name, cancel=how):
                     folder = scratch_folder(self)
                     make_sample(folder)
                     prepare(folder)
-                    program = start_until_busy(self, folder, keys, busy_file,
+                    program = start_until_busy(self, folder, keys, busy,
                                                env=dict(os.environ, **env))
                     status, elapsed, err = cancel_and_wait(program, cancel)
                     self.assertLess(elapsed, CANCEL_BOUND_SECONDS)

@@ -12,7 +12,7 @@ import time
 import unittest
 
 from long_loops_test import (CANCEL_BOUND_SECONDS, GIGABYTE, HUGE_ROWS_KEYS, TERABYTE,
-                             cancel_and_wait, start_until_busy)
+                             cancel_and_wait, exists, start_until_busy)
 from support import (RUN_TIMEOUT, make_sample, read_bytes, run_program, sanitized_program,
                      scratch_folder, without_date, write_matrix)
 
@@ -67,7 +67,7 @@ class MatrixMemory(unittest.TestCase):
         folder = scratch_folder(self)
         make_sample(folder)
         os.truncate(os.path.join(folder, "Matr3.dbf"), GIGABYTE)
-        program = start_until_busy(self, folder, HUGE_ROWS_KEYS, "iij.dbf",
+        program = start_until_busy(self, folder, HUGE_ROWS_KEYS, exists("iij.dbf"),
                                    preexec_fn=limited_address_space)
         time.sleep(1)
         self.assertIsNone(program.process.poll(), "the run ended before the cancel")

@@ -13,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from typing import NamedTuple
 
@@ -222,6 +223,20 @@ class Program:
             if not chunk:
                 raise AssertionError("ended before showing %r: %r" % (text, self.out[-300:]))
             self.out += chunk
+
+    def drain(self):
+        """From now on the output is read and dropped as it comes, as a
+        terminal would take it, so that a run writing much never waits on a
+        full pipe."""
+        fd = self.process.stdout.fileno()
+
+        def read_all():
+            try:
+                while os.read(fd, 1 << 16):
+                    pass
+            except OSError:  # closed by close()
+                pass
+        threading.Thread(target=read_all, daemon=True).start()
 
     def finish(self):
         rest, err = self.process.communicate(timeout=RUN_TIMEOUT)

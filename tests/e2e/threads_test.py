@@ -7,7 +7,8 @@ import random
 import signal
 import unittest
 
-from long_loops_test import CANCEL_BOUND_SECONDS, cancel_and_wait, start_until_busy, tables_closed
+from long_loops_test import (CANCEL_BOUND_SECONDS, cancel_and_wait, exists, start_until_busy,
+                             tables_closed)
 from support import (count_fields, make_sample, read_bytes, run_program, scratch_folder,
                      without_date, write_matrix, write_table)
 
@@ -78,7 +79,7 @@ class CancelDuringThreadedPairs(unittest.TestCase):
                     folder = scratch_folder(self)
                     make_sample(folder)
                     random_matrices(folder, 192, 32, 256, 7, unusual=False)
-                    program = start_until_busy(self, folder, self.KEYS, "iij.dbf",
+                    program = start_until_busy(self, folder, self.KEYS, exists("iij.dbf"),
                                                env=with_threads(threads))
                     status, elapsed, err = cancel_and_wait(program, cancel)
                     self.assertLess(elapsed, CANCEL_BOUND_SECONDS)
