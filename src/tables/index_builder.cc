@@ -4,16 +4,11 @@
 
 #include <cerrno>
 
-#include "run/core/os_error.h"
+#include "run/core/file_errors.h"
+#include "tables/dbfntx_errors.h"
 #include "tables/index_rebalance.h"
 
 namespace zephranol {
-
-namespace {
-constexpr unsigned kSubWrite = 1011;
-constexpr unsigned kSubRead = 1010;
-constexpr const char* kSubsystem = "DBFNTX";
-}  // namespace
 
 IndexBuilder::IndexBuilder(ErrorChannel& errors, FileHandle& file, std::string fileName,
                            const IndexKeyFormat& format, std::string keyText)
@@ -27,7 +22,7 @@ IndexBuilder::IndexBuilder(ErrorChannel& errors, FileHandle& file, std::string f
 }
 
 void IndexBuilder::raiseWriteError(int err) {
-  RunError e = makeError(kSubsystem, gen::kWrite, kSubWrite, {}, fileName_, dosErrorCode(err));
+  RunError e = fileError(dbfntx::kLabel, gen::kWrite, dbfntx::kWrite, fileName_, err);
   errors_.raiseError(e);
   failed_ = true;
 }
@@ -120,8 +115,8 @@ bool IndexBuilder::readPage(std::uint32_t offset, IndexPage& page) {
   IndexBlock block{};
   IoStatus s = file_.readAt(offset, block.data(), block.size());
   if (!s.ok() || s.count != block.size()) {
-    RunError e = makeError(kSubsystem, gen::kRead, kSubRead, {}, fileName_,
-                           dosErrorCode(s.ok() ? EIO : s.err));
+    RunError e = fileError(dbfntx::kLabel, gen::kRead, dbfntx::kRead, fileName_,
+                           s.ok() ? EIO : s.err);
     errors_.raiseError(e);
     failed_ = true;
     return false;

@@ -3,29 +3,13 @@
 
 #include <vector>
 
-#include "run/core/os_error.h"
+#include "run/core/file_errors.h"
+#include "tables/dbfntx_errors.h"
 #include "tables/index_builder.h"
 
 namespace zephranol {
 
 namespace {
-constexpr unsigned kSubCreate = 1006;
-constexpr const char* kSubsystem = "DBFNTX";
-
-std::unique_ptr<FileHandle> createWithRetry(ErrorChannel& errors, FileSystem& files,
-                                            const std::string& name) {
-  RunError e = makeError(kSubsystem, gen::kCreate, kSubCreate, {}, name);
-  e.canRetry = true;
-  e.canDefault = true;
-  while (!errors.endRequested()) {
-    int err = 0;
-    auto file = files.open(name, OpenMode::CreateExclusive, err);
-    if (file) return file;
-    e.osCode = dosErrorCode(err);
-    if (errors.raiseError(e) != ErrorAction::Retry) return nullptr;
-  }
-  return nullptr;
-}
 
 bool buildTree(ErrorChannel& errors, FileSystem& files, FileHandle& file,
                const IndexDescription& description, std::uint32_t recordCount,
@@ -60,7 +44,10 @@ std::unique_ptr<IndexFile> createIndexFile(ErrorChannel& errors, FileSystem& fil
                                            std::uint32_t recordCount,
                                            const KeyCollector& collectKeys,
                                            const IndexBuildOptions& options) {
-  auto file = createWithRetry(errors, files, description.fileName);
+  if (errors.endRequested()) return nullptr;
+  auto file = openWithRetry(errors, files, description.fileName, OpenMode::CreateExclusive,
+                            fileError(dbfntx::kLabel, gen::kCreate, dbfntx::kCreateIndex,
+                                      description.fileName));
   if (!file) return nullptr;
   std::uint32_t root = 0;
   if (!buildTree(errors, files, *file, description, recordCount, collectKeys, options, root)) {

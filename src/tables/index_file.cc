@@ -4,14 +4,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "run/core/os_error.h"
+#include "run/core/file_errors.h"
+#include "tables/dbfntx_errors.h"
 
 namespace zephranol {
 
 namespace {
-constexpr unsigned kSubRead = 1010;
-constexpr unsigned kSubCorrupt = 1012;
-constexpr const char* kSubsystem = "DBFNTX";
 // Pages kept in memory before the cache starts over (64 MB of pages).
 constexpr std::size_t kCachedPages = 65536;
 // A tree of 2^32 entries with at least two children to a page is at most 33
@@ -59,8 +57,8 @@ const IndexPage* IndexFile::page(std::uint32_t offset) {
   IndexBlock block{};
   IoStatus s = file_->readAt(offset, block.data(), block.size());
   if (!s.ok() || s.count != block.size()) {
-    RunError e = makeError(kSubsystem, gen::kRead, kSubRead, {}, description_.fileName,
-                           dosErrorCode(s.ok() ? EIO : s.err));
+    RunError e = fileError(dbfntx::kLabel, gen::kRead, dbfntx::kRead, description_.fileName,
+                           s.ok() ? EIO : s.err);
     errors_.raiseError(e);
     return nullptr;
   }
@@ -73,7 +71,7 @@ const IndexPage* IndexFile::page(std::uint32_t offset) {
 }
 
 void IndexFile::raiseCorruption() {
-  RunError e = makeError(kSubsystem, gen::kCorruption, kSubCorrupt, {}, description_.fileName);
+  RunError e = fileError(dbfntx::kLabel, gen::kCorruption, dbfntx::kCorruption, description_.fileName);
   errors_.raiseError(e);
 }
 

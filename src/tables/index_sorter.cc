@@ -9,7 +9,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "run/core/os_error.h"
+#include "run/core/file_errors.h"
+#include "tables/dbfntx_errors.h"
 
 namespace zephranol {
 
@@ -20,10 +21,6 @@ constexpr std::size_t kPrefixBytes = 2 * kWordBytes;
 constexpr std::size_t kRecordBytes = 4;
 // Entries read from the temporary file per run at a time.
 constexpr std::size_t kRunChunkBytes = 64 * 1024;
-constexpr unsigned kSubCreateTemp = 1060;
-constexpr unsigned kSubWriteTemp = 1061;
-constexpr unsigned kSubRead = 1010;
-constexpr const char* kSubsystem = "DBFNTX";
 
 std::uint64_t loadBigEndian(const std::uint8_t* p, std::size_t n) {
   std::uint64_t v = 0;
@@ -152,7 +149,7 @@ void IndexSorter::sortArea() {
 }
 
 void IndexSorter::raiseTempError(unsigned genCode, unsigned subCode, int err) {
-  RunError e = makeError(kSubsystem, genCode, subCode, {}, tempName_, dosErrorCode(err));
+  RunError e = fileError(dbfntx::kLabel, genCode, subCode, tempName_, err);
   errors_.raiseError(e);
   failed_ = true;
 }
@@ -162,7 +159,7 @@ bool IndexSorter::spillArea() {
     int err = 0;
     temp_ = files_.open(tempName_, OpenMode::CreateExclusive, err);
     if (!temp_) {
-      raiseTempError(gen::kCreate, kSubCreateTemp, err);
+      raiseTempError(gen::kCreate, dbfntx::kCreateSortFile, err);
       return false;
     }
   }
@@ -181,7 +178,7 @@ bool IndexSorter::spillArea() {
   }
   IoStatus s = temp_->writeAt(tempSize_, bytes.data(), bytes.size());
   if (!s.ok()) {
-    raiseTempError(gen::kWrite, kSubWriteTemp, s.err);
+    raiseTempError(gen::kWrite, dbfntx::kWriteSortFile, s.err);
     return false;
   }
   runs_.push_back(Run{tempSize_, area_.size()});
@@ -217,7 +214,7 @@ bool IndexSorter::startMerge() {
     readers_.push_back(std::make_unique<RunReader>(*temp_, run, entrySize_));
     int err = 0;
     if (!readers_.back()->advance(err)) {
-      raiseTempError(gen::kRead, kSubRead, err);
+      raiseTempError(gen::kRead, dbfntx::kRead, err);
       return false;
     }
     heap_.push_back(readers_.size() - 1);
@@ -261,7 +258,7 @@ bool IndexSorter::nextFromRuns(SortedEntry& entry) {
   } else {
     heap_.pop_back();
     if (err != 0) {
-      raiseTempError(gen::kRead, kSubRead, err);
+      raiseTempError(gen::kRead, dbfntx::kRead, err);
       return false;
     }
   }

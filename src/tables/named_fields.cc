@@ -1,18 +1,18 @@
 // Field-or-variable name resolution and the field access by name text.
 #include "tables/named_fields.h"
 
+#include "run/core/base_errors.h"
 #include "values/evaluate_answer.h"
 
 namespace zephranol {
 
 namespace {
 
-constexpr unsigned kVariableMissingSubCode = 1003;
 constexpr std::string_view kFieldQualifier = "FIELD";
 constexpr std::string_view kTargetSeparator = "->";
 
 RunError variableMissing(const std::string& name) {
-  RunError e = makeError("BASE", gen::kVariableMissing, kVariableMissingSubCode, name);
+  RunError e = makeError(base::kLabel, gen::kVariableMissing, base::kVariableMissing, name);
   e.canRetry = true;
   return e;
 }

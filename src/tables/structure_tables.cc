@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "tables/dbcmd_errors.h"
 #include "tables/table.h"
 #include "tables/table_files.h"
 #include "tables/table_slots.h"
@@ -12,7 +13,6 @@ namespace zephranol {
 
 namespace {
 
-constexpr unsigned kArgumentSubCode = 1014;
 constexpr std::size_t kMaxDescribedNameLength = 63;
 constexpr std::uint32_t kMaxNumericLength = 255;
 constexpr std::uint32_t kLongCharacterStep = 256;
@@ -137,7 +137,7 @@ bool TableSlots::createTableFromStructure(const std::string& fileName,
     case FieldListFault::EmptyName:
       return false;
     case FieldListFault::BadArgument: {
-      RunError e = makeError("DBCMD", gen::kArgument, kArgumentSubCode, kCreateOperation);
+      RunError e = makeError(dbcmd::kLabel, gen::kArgument, dbcmd::kArgument, kCreateOperation);
       errors_.raiseError(e);
       return false;
     }

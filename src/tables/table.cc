@@ -4,14 +4,10 @@
 
 #include <cstring>
 
-#include "run/core/os_error.h"
+#include "run/core/file_errors.h"
+#include "tables/dbfntx_errors.h"
 
 namespace zephranol {
-
-namespace {
-constexpr unsigned kReadErrorSubCode = 1010;
-constexpr unsigned kWriteErrorSubCode = 1011;
-}  // namespace
 
 Table::Table(ErrorChannel& errors, std::unique_ptr<FileHandle> file, std::string fileName,
              HeaderBytes header, std::uint32_t headerLength, std::vector<FieldDesc> fields,
@@ -37,14 +33,12 @@ Table::~Table() {
 // Raised also while the run is ending (tables are closed after Quit or a
 // cancel): a table left short is never passed over in silence.
 void Table::raiseWriteError(const IoStatus& s) {
-  RunError e = makeError("DBFNTX", gen::kWrite, kWriteErrorSubCode, {}, fileName_,
-                         dosErrorCode(s.err));
+  RunError e = fileError(dbfntx::kLabel, gen::kWrite, dbfntx::kWrite, fileName_, s.err);
   errors_.raiseError(e);
 }
 
 void Table::raiseReadError(const IoStatus& s) {
-  RunError e = makeError("DBFNTX", gen::kRead, kReadErrorSubCode, {}, fileName_,
-                         dosErrorCode(s.err));
+  RunError e = fileError(dbfntx::kLabel, gen::kRead, dbfntx::kRead, fileName_, s.err);
   if (!errors_.endRequested()) errors_.raiseError(e);
 }
 

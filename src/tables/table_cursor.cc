@@ -3,15 +3,11 @@
 #include <cstring>
 
 #include "run/core/run_error.h"
+#include "tables/dbfntx_errors.h"
 #include "tables/field_codec.h"
 #include "tables/table.h"
 
 namespace zephranol {
-
-namespace {
-constexpr unsigned kDataTypeSubCode = 1020;
-constexpr unsigned kDataWidthSubCode = 1021;
-}  // namespace
 
 void Table::goToEnd() {
   recordNumber_ = recordCount_ + 1;
@@ -122,13 +118,13 @@ void Table::putField(int position, const Value& value) {
       return;
     case EncodeResult::DoesNotFit: {
       changed_ = true;
-      RunError e = makeError("DBFNTX", gen::kDataWidth, kDataWidthSubCode, field.name);
+      RunError e = makeError(dbfntx::kLabel, gen::kDataWidth, dbfntx::kDataWidth, field.name);
       e.canDefault = true;
       errors_.raiseError(e);
       return;
     }
     case EncodeResult::WrongKind: {
-      RunError e = makeError("DBFNTX", gen::kDataType, kDataTypeSubCode, field.name);
+      RunError e = makeError(dbfntx::kLabel, gen::kDataType, dbfntx::kDataType, field.name);
       e.canDefault = true;
       errors_.raiseError(e);
       return;

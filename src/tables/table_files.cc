@@ -3,18 +3,13 @@
 
 #include <cerrno>
 
-#include "run/core/os_error.h"
+#include "run/core/file_errors.h"
+#include "tables/dbfntx_errors.h"
 
 namespace zephranol {
 
 namespace {
 
-constexpr unsigned kOpenSubCode = 1001;
-constexpr unsigned kCreateSubCode = 1004;
-constexpr unsigned kLimitSubCode = 1021;
-constexpr unsigned kReadSubCode = 1010;
-constexpr unsigned kWriteSubCode = 1011;
-constexpr unsigned kCorruptSubCode = 1012;
 constexpr std::size_t kMaxSlotNameLength = 63;
 
 std::size_t namePartStart(std::string_view name) {
@@ -32,29 +27,29 @@ LayoutAttempt readLayout(ErrorChannel& errors, std::unique_ptr<FileHandle>& file
                          const std::string& fileName) {
   LayoutAttempt attempt;
   auto fail = [&](unsigned genCode, unsigned subCode, int err, bool retry) {
-    attempt.error = makeError("DBFNTX", genCode, subCode, {}, fileName, dosErrorCode(err));
+    attempt.error = fileError(dbfntx::kLabel, genCode, subCode, fileName, err);
     attempt.error.canRetry = retry;
     attempt.error.canDefault = true;
     return std::move(attempt);
   };
   HeaderBytes header{};
   IoStatus s = file->readAt(0, header.data(), header.size());
-  if (!s.ok()) return fail(gen::kRead, kReadSubCode, s.err, true);
-  if (s.count < header.size()) return fail(gen::kRead, kReadSubCode, 0, true);
-  if (!isAcceptedVersion(header[0])) return fail(gen::kCorruption, kCorruptSubCode, 0, true);
+  if (!s.ok()) return fail(gen::kRead, dbfntx::kRead, s.err, true);
+  if (s.count < header.size()) return fail(gen::kRead, dbfntx::kRead, 0, true);
+  if (!isAcceptedVersion(header[0])) return fail(gen::kCorruption, dbfntx::kCorruption, 0, true);
 
   const std::uint32_t headerLength = storedHeaderLength(header);
   std::vector<std::uint8_t> slots(descriptorSlotCount(headerLength) * kDescriptorSize);
   s = file->readAt(kHeaderSize, slots.data(), slots.size());
-  if (!s.ok()) return fail(gen::kRead, kReadSubCode, s.err, true);
-  if (s.count < slots.size()) return fail(gen::kCorruption, kCorruptSubCode, 0, true);
+  if (!s.ok()) return fail(gen::kRead, dbfntx::kRead, s.err, true);
+  if (s.count < slots.size()) return fail(gen::kCorruption, dbfntx::kCorruption, 0, true);
 
   DecodedLayout layout = decodeDescriptors(slots);
-  if (layout.fault != LayoutFault::None) return fail(gen::kCorruption, kCorruptSubCode, 0, false);
+  if (layout.fault != LayoutFault::None) return fail(gen::kCorruption, dbfntx::kCorruption, 0, false);
 
   std::uint64_t size = 0;
   s = file->fileSize(size);
-  if (!s.ok()) return fail(gen::kRead, kReadSubCode, s.err, true);
+  if (!s.ok()) return fail(gen::kRead, dbfntx::kRead, s.err, true);
   const std::uint32_t count = recordCountFor(size, headerLength, layout.recordLength);
   attempt.table = std::make_unique<Table>(errors, std::move(file), fileName, header,
                                           headerLength, std::move(layout.fields), count);
@@ -83,29 +78,21 @@ std::string slotNameFor(std::string_view fileName) {
 
 std::unique_ptr<Table> openTableFile(ErrorChannel& errors, FileSystem& files,
                                      const std::string& fileName) {
-  RunError openError = makeError("DBFNTX", gen::kOpen, kOpenSubCode, {}, fileName);
-  openError.canRetry = true;
-  openError.canDefault = true;
+  std::unique_ptr<FileHandle> file =
+      openWithRetry(errors, files, fileName, OpenMode::ExclusiveReadWrite,
+                    fileError(dbfntx::kLabel, gen::kOpen, dbfntx::kOpen, fileName));
+  if (!file) return nullptr;
+  // The layout is read again on Retry, with the same file held open.
+  std::uint16_t tries = 0;
   for (;;) {
-    int err = 0;
-    std::unique_ptr<FileHandle> file = files.open(fileName, OpenMode::ExclusiveReadWrite, err);
-    if (!file) {
-      openError.osCode = dosErrorCode(err);
-      if (errors.raiseError(openError) == ErrorAction::Retry) continue;
+    LayoutAttempt attempt = readLayout(errors, file, fileName);
+    if (attempt.table) return std::move(attempt.table);
+    attempt.error.tries = tries;
+    const ErrorAction action = errors.raiseError(attempt.error);
+    tries = attempt.error.tries;
+    if (action != ErrorAction::Retry) {
+      file->close();
       return nullptr;
-    }
-    // The layout is read again on Retry, with the same file held open.
-    std::uint16_t tries = 0;
-    for (;;) {
-      LayoutAttempt attempt = readLayout(errors, file, fileName);
-      if (attempt.table) return std::move(attempt.table);
-      attempt.error.tries = tries;
-      const ErrorAction action = errors.raiseError(attempt.error);
-      tries = attempt.error.tries;
-      if (action != ErrorAction::Retry) {
-        file->close();
-        return nullptr;
-      }
     }
   }
 }
@@ -114,21 +101,14 @@ std::unique_ptr<Table> createTableFile(ErrorChannel& errors, FileSystem& files,
                                        const std::string& fileName,
                                        std::span<const FieldDesc> fields) {
   if (kDescriptorSize * fields.size() + 1 > kMaxDescriptorBytes) {
-    RunError e = makeError("DBFNTX", gen::kCreate, kLimitSubCode, {}, fileName);
+    RunError e = fileError(dbfntx::kLabel, gen::kCreate, dbfntx::kDataWidth, fileName);
     errors.raiseError(e);
     return nullptr;
   }
-  RunError createError = makeError("DBFNTX", gen::kCreate, kCreateSubCode, {}, fileName);
-  createError.canRetry = true;
-  createError.canDefault = true;
-  std::unique_ptr<FileHandle> file;
-  for (;;) {
-    int err = 0;
-    file = files.open(fileName, OpenMode::CreateExclusive, err);
-    if (file) break;
-    createError.osCode = dosErrorCode(err);
-    if (errors.raiseError(createError) != ErrorAction::Retry) return nullptr;
-  }
+  std::unique_ptr<FileHandle> file =
+      openWithRetry(errors, files, fileName, OpenMode::CreateExclusive,
+                    fileError(dbfntx::kLabel, gen::kCreate, dbfntx::kCreate, fileName));
+  if (!file) return nullptr;
 
   std::vector<FieldDesc> stored(fields.begin(), fields.end());
   for (FieldDesc& f : stored) {
@@ -141,7 +121,7 @@ std::unique_ptr<Table> createTableFile(ErrorChannel& errors, FileSystem& files,
   const std::uint64_t recordLength = recordLengthFor(stored);
   if (recordLength > kMaxRecordLength) {
     file->close();
-    RunError e = makeError("DBFNTX", gen::kCreate, kLimitSubCode, {}, fileName);
+    RunError e = fileError(dbfntx::kLabel, gen::kCreate, dbfntx::kDataWidth, fileName);
     errors.raiseError(e);
     return nullptr;
   }
@@ -154,7 +134,7 @@ std::unique_ptr<Table> createTableFile(ErrorChannel& errors, FileSystem& files,
   if (s.ok()) s = file->writeAt(kHeaderSize, descriptors.data(), descriptors.size());
   if (!s.ok()) {
     file->close();
-    RunError e = makeError("DBFNTX", gen::kWrite, kWriteSubCode, {}, fileName, dosErrorCode(s.err));
+    RunError e = fileError(dbfntx::kLabel, gen::kWrite, dbfntx::kWrite, fileName, s.err);
     errors.raiseError(e);
     return nullptr;
   }

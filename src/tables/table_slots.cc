@@ -2,6 +2,9 @@
 // cursor, field and record operations on the current slot's table.
 #include "tables/table_slots.h"
 
+#include "run/core/base_errors.h"
+#include "tables/dbcmd_errors.h"
+#include "tables/dbfntx_errors.h"
 #include "tables/table.h"
 #include "tables/table_files.h"
 
@@ -9,11 +12,6 @@ namespace zephranol {
 
 namespace {
 
-constexpr unsigned kAliasMissingSubCode = 1002;
-constexpr unsigned kIllegalAliasSubCode = 1010;
-constexpr unsigned kAliasInUseSubCode = 1011;
-constexpr unsigned kWriteNotAllowedSubCode = 1025;
-constexpr unsigned kExclusiveSubCode = 1023;
 constexpr int kLetterSlots = 11;  // the letters A to K name slots 1 to 11
 constexpr char kReservedLetter = 'M';
 
@@ -62,7 +60,7 @@ int TableSlots::lowestEmptySlot() const {
 
 Table* TableSlots::requireTable(const char* operation, unsigned subCode) {
   if (Table* table = currentTable()) return table;
-  RunError e = makeError("DBCMD", gen::kWorkareaNotInUse, subCode, operation);
+  RunError e = makeError(dbcmd::kLabel, gen::kWorkareaNotInUse, subCode, operation);
   errors_.raiseError(e);
   return nullptr;
 }
@@ -114,7 +112,7 @@ int TableSlots::slotOfDesignation(std::string_view name) const {
 
 void TableSlots::selectSlot(std::string_view name) {
   if (errors_.endRequested()) return;
-  RunError e = makeError("BASE", gen::kAliasMissing, kAliasMissingSubCode, std::string(name));
+  RunError e = makeError(base::kLabel, gen::kAliasMissing, base::kAliasMissing, std::string(name));
   e.canRetry = true;
   for (;;) {
     if (const int slot = slotOfDesignation(name)) {
@@ -130,9 +128,9 @@ void TableSlots::selectSlot(std::string_view name) {
 bool TableSlots::nameSlot(Table& table, const std::string& name) {
   RunError e;
   if (!isValidSlotName(name)) {
-    e = makeError("DBCMD", gen::kIllegalAlias, kIllegalAliasSubCode, name);
+    e = makeError(dbcmd::kLabel, gen::kIllegalAlias, dbcmd::kIllegalAlias, name);
   } else if (isReservedSlotName(name) || slotOfName(name) != 0) {
-    e = makeError("DBCMD", gen::kAliasInUse, kAliasInUseSubCode, name);
+    e = makeError(dbcmd::kLabel, gen::kAliasInUse, dbcmd::kAliasInUse, name);
   } else {
     table.setSlotName(name);
     return true;
@@ -265,7 +263,7 @@ void TableSlots::putField(int position, const Value& value) {
   Table* table = requireTable("PUTFIELD");
   if (table == nullptr) return;
   if (table->readOnly()) {
-    RunError e = makeError("DBFNTX", gen::kWriteNotAllowed, kWriteNotAllowedSubCode);
+    RunError e = makeError(dbfntx::kLabel, gen::kWriteNotAllowed, dbfntx::kWriteNotAllowed);
     errors_.raiseError(e);
     return;
   }
@@ -280,7 +278,7 @@ void TableSlots::appendBlank() {
   Table* table = requireTable("APPENDBLANK");
   if (table == nullptr) return;
   if (table->readOnly()) {
-    RunError e = makeError("DBFNTX", gen::kWriteNotAllowed, kWriteNotAllowedSubCode);
+    RunError e = makeError(dbfntx::kLabel, gen::kWriteNotAllowed, dbfntx::kWriteNotAllowed);
     errors_.raiseError(e);
     return;
   }
@@ -310,7 +308,7 @@ void TableSlots::deleteRecord() {
   Table* table = requireTable("DELETERECORD");
   if (table == nullptr) return;
   if (table->readOnly()) {
-    RunError e = makeError("DBFNTX", gen::kWriteNotAllowed, kWriteNotAllowedSubCode);
+    RunError e = makeError(dbfntx::kLabel, gen::kWriteNotAllowed, dbfntx::kWriteNotAllowed);
     errors_.raiseError(e);
     return;
   }
@@ -330,8 +328,8 @@ void TableSlots::pack() {
   if (table == nullptr) return;
   if (table->readOnly() || table->shared()) {
     RunError e = table->readOnly()
-                     ? makeError("DBFNTX", gen::kWriteNotAllowed, kWriteNotAllowedSubCode)
-                     : makeError("DBFNTX", gen::kExclusiveRequired, kExclusiveSubCode);
+                     ? makeError(dbfntx::kLabel, gen::kWriteNotAllowed, dbfntx::kWriteNotAllowed)
+                     : makeError(dbfntx::kLabel, gen::kExclusiveRequired, dbfntx::kExclusiveRequired);
     errors_.raiseError(e);
     return;
   }
@@ -379,8 +377,7 @@ int TableSlots::eraseFile(const std::string& fileName) {
 void TableSlots::locate(const std::function<bool()>& condition) {
   if (errors_.endRequested()) return;
   TraceScope scope(errors_.trace(), "LOCATE");
-  constexpr unsigned kLocateSubCode = 35;
-  Table* table = requireTable("LOCATE", kLocateSubCode);
+  Table* table = requireTable("LOCATE", dbcmd::kLocateWorkarea);
   if (table == nullptr) return;
   const int slot = current_;
   table->setFound(false);

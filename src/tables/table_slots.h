@@ -19,6 +19,7 @@
 
 #include "run/core/error_channel.h"
 #include "run/core/file_system.h"
+#include "tables/dbcmd_errors.h"
 #include "tables/table_format.h"
 #include "values/value.h"
 
@@ -107,8 +108,7 @@ class TableSlots {
  private:
   // The current slot's table, or nullptr after raising "Workarea not in use"
   // for `operation`.
-  static constexpr unsigned kWorkareaSubCode = 2001;
-  Table* requireTable(const char* operation, unsigned subCode = kWorkareaSubCode);
+  Table* requireTable(const char* operation, unsigned subCode = dbcmd::kWorkareaNotInUse);
   // Gives an opened table its slot name; false (after raising the alias
   // error, with the table closed) when the name cannot be used.
   bool nameSlot(Table& table, const std::string& name);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "run/core/call_trace.h"
+#include "tables/dbfntx_errors.h"
 #include "tables/index_creation.h"
 #include "tables/table.h"
 #include "tables/table_slots.h"
@@ -13,7 +14,6 @@ namespace zephranol {
 namespace {
 
 constexpr const char* kIndexExtension = ".ntx";
-constexpr unsigned kKeySubCode = 1026;
 // Records read from the table per block while the keys are collected.
 constexpr std::size_t kKeyBlockBytes = 256 * 1024;
 
@@ -47,7 +47,7 @@ bool TableSlots::createIndex(const std::string& fileName, const std::string& key
   if (problem != KeyFormatProblem::None) {
     const unsigned genCode =
         problem == KeyFormatProblem::WrongType ? gen::kDataType : gen::kDataWidth;
-    RunError e = makeError("DBFNTX", genCode, kKeySubCode);
+    RunError e = makeError(dbfntx::kLabel, genCode, dbfntx::kIndexKey);
     errors_.raiseError(e);
     return false;
   }

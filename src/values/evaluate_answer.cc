@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/core/base_errors.h"
 #include "values/num_arith.h"
 
 namespace zephranol {
@@ -203,7 +204,7 @@ class Evaluator {
 }  // namespace
 
 std::optional<Value> raiseSyntaxError(ErrorChannel& errors, std::string_view text) {
-  RunError e = makeError("BASE", gen::kSyntax, kSyntaxErrorSubCode, "&");
+  RunError e = makeError(base::kLabel, gen::kSyntax, base::kSyntax, "&");
   e.args.push_back(Value{std::string(text)});
   e.canSubstitute = true;
   return errors.raiseErrorForValue(e);

@@ -18,8 +18,6 @@ namespace zephranol {
 // "Variable does not exist" error; nothing means the evaluation stops.
 using NameResolver = std::function<std::optional<Value>(const std::string& upperName)>;
 
-inline constexpr unsigned kSyntaxErrorSubCode = 1449;
-
 // The value of `text`, or nothing when the run is ending. A text that is not
 // an expression raises BASE 7/1449 with operation "&" and the text as its
 // argument; the handler's value becomes the answer.

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "run/core/base_errors.h"
 #include "values/num_arith.h"
 #include "values/text_ops.h"
 
@@ -11,24 +12,9 @@ namespace zephranol {
 
 namespace {
 
-const char kBase[] = "BASE";
-
-// Subsystem codes of the argument errors, one per operator.
-constexpr unsigned kNegateArgument = 1080;
-constexpr unsigned kAddArgument = 1081;
-constexpr unsigned kSubtractArgument = 1082;
-constexpr unsigned kMultiplyArgument = 1083;
-constexpr unsigned kDivideArgument = 1084;
-constexpr unsigned kEqualArgument = 1071;
-constexpr unsigned kLessArgument = 1073;
-constexpr unsigned kLessEqualArgument = 1074;
-constexpr unsigned kGreaterArgument = 1075;
-constexpr unsigned kGreaterEqualArgument = 1076;
-constexpr unsigned kZeroDivisorCode = 1340;
-
 std::optional<Value> raiseForValue(ErrorChannel& errors, unsigned genCode, unsigned subCode,
                                    const char* operation, std::vector<Value> args) {
-  RunError e = makeError(kBase, genCode, subCode, operation);
+  RunError e = makeError(base::kLabel, genCode, subCode, operation);
   e.args = std::move(args);
   e.canSubstitute = true;
   return errors.raiseErrorForValue(e);
@@ -41,13 +27,13 @@ std::optional<Value> argumentError(ErrorChannel& errors, unsigned subCode, const
 
 unsigned compareSubCode(CompareOp op) {
   switch (op) {
-    case CompareOp::Equal: return kEqualArgument;
-    case CompareOp::Less: return kLessArgument;
-    case CompareOp::LessEqual: return kLessEqualArgument;
-    case CompareOp::Greater: return kGreaterArgument;
-    case CompareOp::GreaterEqual: return kGreaterEqualArgument;
+    case CompareOp::Equal: return base::kEqualArgument;
+    case CompareOp::Less: return base::kLessArgument;
+    case CompareOp::LessEqual: return base::kLessEqualArgument;
+    case CompareOp::Greater: return base::kGreaterArgument;
+    case CompareOp::GreaterEqual: return base::kGreaterEqualArgument;
   }
-  return kEqualArgument;
+  return base::kEqualArgument;
 }
 
 }  // namespace
@@ -70,36 +56,36 @@ std::optional<Value> numAdd(ErrorChannel& errors, const Value& a, const Value& b
   if (isText(a) && isText(b)) {
     return Value{concatText(std::get<std::string>(a), std::get<std::string>(b))};
   }
-  return argumentError(errors, kAddArgument, "+", a, b);
+  return argumentError(errors, base::kAddArgument, "+", a, b);
 }
 
 std::optional<Value> numSubtract(ErrorChannel& errors, const Value& a, const Value& b) {
   if (isNumber(a) && isNumber(b)) {
     return Value{subtractNumbers(std::get<NumValue>(a), std::get<NumValue>(b))};
   }
-  return argumentError(errors, kSubtractArgument, "-", a, b);
+  return argumentError(errors, base::kSubtractArgument, "-", a, b);
 }
 
 std::optional<Value> numMultiply(ErrorChannel& errors, const Value& a, const Value& b) {
   if (isNumber(a) && isNumber(b)) {
     return Value{multiplyNumbers(std::get<NumValue>(a), std::get<NumValue>(b))};
   }
-  return argumentError(errors, kMultiplyArgument, "*", a, b);
+  return argumentError(errors, base::kMultiplyArgument, "*", a, b);
 }
 
 std::optional<Value> numDivide(ErrorChannel& errors, const Value& a, const Value& b) {
-  if (!isNumber(a) || !isNumber(b)) return argumentError(errors, kDivideArgument, "/", a, b);
+  if (!isNumber(a) || !isNumber(b)) return argumentError(errors, base::kDivideArgument, "/", a, b);
   const auto& dividend = std::get<NumValue>(a);
   const auto& divisor = std::get<NumValue>(b);
   if (isZeroDivisor(divisor)) {
-    return raiseForValue(errors, gen::kZeroDivisor, kZeroDivisorCode, "/", {a, b});
+    return raiseForValue(errors, gen::kZeroDivisor, base::kZeroDivisor, "/", {a, b});
   }
   return Value{divideNumbers(dividend, divisor)};
 }
 
 std::optional<Value> numNegate(ErrorChannel& errors, const Value& a) {
   if (isNumber(a)) return Value{negateNumber(std::get<NumValue>(a))};
-  return raiseForValue(errors, gen::kArgument, kNegateArgument, "-", {a});
+  return raiseForValue(errors, gen::kArgument, base::kNegateArgument, "-", {a});
 }
 
 std::optional<Value> numCompare(ErrorChannel& errors, const Value& a, const Value& b,

@@ -4,7 +4,9 @@
 
 #include <optional>
 
+#include "run/console/term_errors.h"
 #include "run/core/call_trace.h"
+#include "run/core/file_errors.h"
 #include "run/core/os_error.h"
 
 namespace zephranol {
@@ -12,8 +14,6 @@ namespace zephranol {
 namespace {
 constexpr char kEndMark = 0x1A;
 constexpr std::size_t kFlushSize = 64 * 1024;
-constexpr unsigned kCreateErrorSubCode = 2013;
-constexpr unsigned kWriteErrorSubCode = 2014;
 }  // namespace
 
 std::string transcriptFileName(std::string_view name) {
@@ -47,7 +47,7 @@ void Transcript::flush() {
     // unrecoverable end.
     buffer_.erase(0, s.count);
     if (!e) {
-      e = makeError("TERM", gen::kWrite, kWriteErrorSubCode, {}, fileName_);
+      e = fileError(term::kLabel, gen::kWrite, term::kWrite, fileName_);
       e->canRetry = true;
       e->canDefault = true;
     }
@@ -90,19 +90,9 @@ void Transcript::openFile(std::string_view name) {
   if (name.empty() || errors_.endRequested()) return;
   TraceScope scope(errors_.trace(), "OPENTRANSCRIPT");
   const std::string resolved = transcriptFileName(name);
-  for (;;) {
-    int err = 0;
-    file_ = files_.open(resolved, OpenMode::CreateExclusive, err);
-    if (file_) {
-      fileName_ = resolved;
-      return;
-    }
-    RunError e = makeError("TERM", gen::kCreate, kCreateErrorSubCode, {}, resolved,
-                           dosErrorCode(err));
-    e.canRetry = true;
-    e.canDefault = true;
-    if (errors_.raiseError(e) != ErrorAction::Retry) return;
-  }
+  file_ = openWithRetry(errors_, files_, resolved, OpenMode::CreateExclusive,
+                        fileError(term::kLabel, gen::kCreate, term::kCreate, resolved));
+  if (file_) fileName_ = resolved;
 }
 
 }  // namespace zephranol

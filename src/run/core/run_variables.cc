@@ -1,6 +1,8 @@
 // The run variables store.
 #include "run/core/run_variables.h"
 
+#include "run/core/base_errors.h"
+
 namespace zephranol {
 
 std::string upperName(std::string_view name) {
@@ -22,7 +24,7 @@ const Value* RunVariables::find(std::string_view name) const {
 
 std::optional<Value> RunVariables::read(ErrorChannel& errors, std::string_view name) const {
   const std::string upper = upperName(name);
-  RunError e = makeError("BASE", gen::kVariableMissing, 1003, upper);
+  RunError e = makeError(base::kLabel, gen::kVariableMissing, base::kVariableMissing, upper);
   e.canRetry = true;
   for (;;) {
     if (const Value* v = find(upper)) return *v;

@@ -1,0 +1,26 @@
+// Errors of file operations.
+#include "run/core/file_errors.h"
+
+#include "run/core/os_error.h"
+
+namespace zephranol {
+
+RunError fileError(const char* label, unsigned genCode, unsigned subCode,
+                   const std::string& fileName, int err) {
+  return makeError(label, genCode, subCode, {}, fileName, dosErrorCode(err));
+}
+
+std::unique_ptr<FileHandle> openWithRetry(ErrorChannel& errors, FileSystem& files,
+                                          const std::string& name, OpenMode mode,
+                                          RunError error) {
+  error.canRetry = true;
+  error.canDefault = true;
+  for (;;) {
+    int err = 0;
+    if (auto file = files.open(name, mode, err)) return file;
+    error.osCode = dosErrorCode(err);
+    if (errors.raiseError(error) != ErrorAction::Retry) return nullptr;
+  }
+}
+
+}  // namespace zephranol

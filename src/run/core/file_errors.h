@@ -1,0 +1,28 @@
+// Errors of file operations: the RunError of a failed operation on a named
+// file, with the operating system's code of its errno, and the open that
+// asks the handler again after each failure.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "run/core/error_channel.h"
+#include "run/core/file_system.h"
+#include "run/core/run_error.h"
+
+namespace zephranol {
+
+// The error `label`/`subCode` (generic code `genCode`) of an operation on
+// fileName that failed with errno `err`; 0 gives no operating-system code.
+RunError fileError(const char* label, unsigned genCode, unsigned subCode,
+                   const std::string& fileName, int err = 0);
+
+// Opens `name` in `mode`. Each failure raises `error` (Retry and Default
+// allowed) with that failure's operating-system code, and a Retry opens
+// again; null once the handler answers anything else. One record serves
+// all the tries, so that it counts them.
+std::unique_ptr<FileHandle> openWithRetry(ErrorChannel& errors, FileSystem& files,
+                                          const std::string& name, OpenMode mode,
+                                          RunError error);
+
+}  // namespace zephranol
