@@ -15,15 +15,16 @@
 
 #include "divergence/divergence_kernel.h"
 #include "divergence/divergence_names.h"
-#include "divergence/literal_pair.h"
 #include "divergence/matrix_cache.h"
 #include "divergence/matrix_decoder.h"
 #include "divergence/memory_budget.h"
 #include "divergence/pair_workers.h"
 #include "divergence/phase_answers.h"
+#include "divergence/step_by_step_pair.h"
 #include "divergence/worker_threads.h"
 #include "run/context/run_context.h"
 #include "tables/named_fields.h"
+#include "tables/structure_tables.h"
 #include "tables/table_format.h"
 #include "values/num_arith.h"
 
@@ -66,7 +67,7 @@ class DivergencePhase {
   // VCOUNT <= VMATRIX for the first time: reads VMATRIX. False when the
   // phase cannot go on.
   bool readMatrixCount() {
-    std::optional<Value> v = readAnswer(vars_, errors_, "VMATRIX");
+    std::optional<Value> v = readCountAnswer(vars_, errors_, "VMATRIX");
     if (!v) return false;
     if (!isNumber(*v)) {
       // The comparison reports the answer of the wrong kind.
@@ -102,13 +103,13 @@ class DivergencePhase {
     for (long long n = 1; n <= rows; ++n) {
       ctx_.pollKeyboard();
       tables_.appendBlank();
-      writeNamedField(tables_, errors_, kQualifierField, "FIELD_NAME", Value{matrixName(n)});
+      writeNamedField(tables_, errors_, kQualifierField, kFieldNameField, Value{matrixName(n)});
       if (ending()) return false;
       setCounter(n + 1);
     }
-    return setAllRows("FIELD_TYPE", Value{std::string(kCellType)}) &&
-           setAllRows("FIELD_LEN", Value{NumValue::int32(kCellLength)}) &&
-           setAllRows("FIELD_DEC", Value{NumValue::int32(kCellDecimals)});
+    return setAllRows(kFieldTypeField, Value{std::string(kCellType)}) &&
+           setAllRows(kFieldLenField, Value{NumValue::int32(kCellLength)}) &&
+           setAllRows(kFieldDecField, Value{NumValue::int32(kCellDecimals)});
   }
 
   // iij.dbf with one blank record per matrix, on its first record.
@@ -253,7 +254,7 @@ class DivergencePhase {
   // matrix c when it is in memory (else its table is open).
   bool readAnswersAsTheStepsDo(const DecodedMatrix* a) {
     if (!vrow_) {
-      std::optional<Value> v = readAnswer(vars_, errors_, "VROW");
+      std::optional<Value> v = readCountAnswer(vars_, errors_, "VROW");
       if (!v) return false;
       if (!isNumber(*v)) return true;
       vrow_ = *v;
@@ -265,7 +266,7 @@ class DivergencePhase {
       tables_.selectSlot(kMatrixCSlot);
       if (tables_.currentTable() == nullptr || tables_.atEnd()) return true;
     }
-    std::optional<Value> v = readAnswer(vars_, errors_, "VCOL");
+    std::optional<Value> v = readCountAnswer(vars_, errors_, "VCOL");
     if (!v) return false;
     if (isNumber(*v)) vcol_ = *v;
     return true;

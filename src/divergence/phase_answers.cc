@@ -15,8 +15,8 @@ Value wholePart(const Value& v) {
   return Value{whole};
 }
 
-std::optional<Value> readAnswer(const RunVariables& vars, ErrorChannel& errors,
-                                std::string_view name) {
+std::optional<Value> readCountAnswer(const RunVariables& vars, ErrorChannel& errors,
+                                     std::string_view name) {
   std::optional<Value> v = vars.read(errors, name);
   if (!v) return std::nullopt;
   return wholePart(*v);

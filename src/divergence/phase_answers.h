@@ -18,9 +18,10 @@ namespace zephranol {
 // below it; any other value is left as it is.
 Value wholePart(const Value& v);
 
-// Reads an answer through the run variables; nothing when the run is ending.
-std::optional<Value> readAnswer(const RunVariables& vars, ErrorChannel& errors,
-                                std::string_view name);
+// Reads an answer that bounds a count through the run variables, as its
+// whole part; nothing when the run is ending.
+std::optional<Value> readCountAnswer(const RunVariables& vars, ErrorChannel& errors,
+                                     std::string_view name);
 
 // counter <= bound, with the comparison error of values of other kinds.
 // Nothing when the run is ending; a substitute that is not a logical ends

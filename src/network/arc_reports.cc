@@ -4,7 +4,7 @@
 // network file and end with an empty line.
 #include "network/arc_reports.h"
 
-#include "network/network_files.h"
+#include "network/network_names.h"
 #include "network/phase_fields.h"
 #include "network/report_lines.h"
 #include "run/context/run_context.h"

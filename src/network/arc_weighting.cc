@@ -6,7 +6,7 @@
 
 #include "network/arc_line.h"
 #include "network/line_table.h"
-#include "network/network_files.h"
+#include "network/network_names.h"
 #include "network/phase_fields.h"
 #include "network/value_table.h"
 #include "run/context/run_context.h"
@@ -35,8 +35,8 @@ void weightArcLines(RunContext& ctx) {
     ctx.vars.assign("N2", cited);
 
     tables.selectSlot(kWeightingValueSlot);
-    ctx.vars.assign("H", tables.fieldName(wholePart(cited)));
-    std::optional<Value> value = lookup.read(wholePart(citing), wholePart(cited));
+    ctx.vars.assign("H", tables.fieldName(wholePosition(cited)));
+    std::optional<Value> value = lookup.read(wholePosition(citing), wholePosition(cited));
     if (!value || ctx.errors.endRequested()) return;
     std::string line = weightedArcLine(parts, asNumber(*value));
     ctx.vars.assign("V3", line);

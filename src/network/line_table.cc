@@ -1,9 +1,10 @@
 // Building the line table from the network file.
 #include "network/line_table.h"
 
-#include "network/network_files.h"
+#include "network/network_names.h"
 #include "network/phase_fields.h"
 #include "run/context/run_context.h"
+#include "tables/structure_tables.h"
 #include "values/text_ops.h"
 
 namespace zephranol {

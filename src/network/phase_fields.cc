@@ -34,7 +34,7 @@ NumValue asNumber(const Value& v) {
   return n ? *n : NumValue::int32(0);
 }
 
-long long wholePart(const NumValue& v) {
+long long wholePosition(const NumValue& v) {
   if (v.isInteger()) return v.integer;
   double whole = std::trunc(v.real);
   if (std::isnan(whole)) return 0;

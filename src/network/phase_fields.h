@@ -30,6 +30,6 @@ NumValue asNumber(const Value& v);
 
 // The whole part of a number as a record or field position; values beyond
 // the range of positions stay beyond it.
-long long wholePart(const NumValue& v);
+long long wholePosition(const NumValue& v);
 
 }  // namespace zephranol

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "network/line_table.h"
-#include "network/network_files.h"
+#include "network/network_names.h"
 #include "network/path_revision.h"
 #include "network/phase_fields.h"
 #include "network/value_table.h"
 #include "run/context/run_context.h"
+#include "tables/structure_tables.h"
 #include "values/num_arith.h"
 #include "values/number_text.h"
 #include "values/text_ops.h"

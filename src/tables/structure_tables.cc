@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "tables/dbcmd_errors.h"
+#include "tables/structure_tables.h"
 #include "tables/table.h"
 #include "tables/table_files.h"
 #include "tables/table_slots.h"
@@ -23,10 +24,10 @@ constexpr const char* kCreateOperation = "CREATETABLEFROMSTRUCTURE";
 
 const std::vector<FieldDesc>& structureFields() {
   static const std::vector<FieldDesc> fields = {
-      {"FIELD_NAME", 'C', 10, 0, 0},
-      {"FIELD_TYPE", 'C', 1, 0, 0},
-      {"FIELD_LEN", 'N', 3, 0, 0},
-      {"FIELD_DEC", 'N', 3, 0, 0},
+      {kFieldNameField, 'C', 10, 0, 0},
+      {kFieldTypeField, 'C', 1, 0, 0},
+      {kFieldLenField, 'N', 3, 0, 0},
+      {kFieldDecField, 'N', 3, 0, 0},
   };
   return fields;
 }
@@ -39,7 +40,7 @@ struct FieldDescription {
   std::uint32_t decimals = 0;
 };
 
-std::uint32_t wholePart(const Value& v) {
+std::uint32_t lengthOf(const Value& v) {
   const auto* n = std::get_if<NumValue>(&v);
   if (n == nullptr) return 0;
   const double d = std::trunc(n->asDouble());
@@ -110,17 +111,17 @@ bool TableSlots::createTableFromStructure(const std::string& fileName,
   if (Table* source = currentTable()) source->goTop();
 
   std::vector<FieldDescription> descriptions;
-  const int nameField = fieldIndex("FIELD_NAME");
-  const int typeField = fieldIndex("FIELD_TYPE");
-  const int lengthField = fieldIndex("FIELD_LEN");
-  const int decimalsField = fieldIndex("FIELD_DEC");
+  const int nameField = fieldIndex(kFieldNameField);
+  const int typeField = fieldIndex(kFieldTypeField);
+  const int lengthField = fieldIndex(kFieldLenField);
+  const int decimalsField = fieldIndex(kFieldDecField);
   forEachRecord([&] {
     FieldDescription d;
     d.name = textOf(getField(nameField));
     const std::string type = textOf(getField(typeField));
     d.type = type.empty() ? ' ' : upperLetter(type[0]);
-    d.length = wholePart(getField(lengthField));
-    d.decimals = wholePart(getField(decimalsField));
+    d.length = lengthOf(getField(lengthField));
+    d.decimals = lengthOf(getField(decimalsField));
     descriptions.push_back(std::move(d));
   });
   closeTable();

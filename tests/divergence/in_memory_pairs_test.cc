@@ -77,7 +77,7 @@ TEST(InMemoryPairs, MatchTheStepByStepComputation) {
   std::mt19937 rng(20240611);
   for (int i = 0; i < 300; ++i) {
     const Input in = randomInput(rng);
-    const Outcome literal = runOnce(in, PairComputation::StepByStep);
+    const Outcome stepByStep = runOnce(in, PairComputation::StepByStep);
     // Room for every matrix; and for every third input also room for about
     // two of the largest shape (so that pairs of one matrix in memory and
     // one read from its file occur), and for none.
@@ -86,8 +86,8 @@ TEST(InMemoryPairs, MatchTheStepByStepComputation) {
     if (i % 3 == 0) budgets.insert(budgets.end(), {two, 0});
     for (std::uint64_t budget : budgets) {
       const Outcome fast = runOnce(in, PairComputation::InMemory, budget);
-      ASSERT_EQ(fast.table, literal.table) << "input " << i << " budget " << budget;
-      ASSERT_EQ(fast.messages, literal.messages) << "input " << i << " budget " << budget;
+      ASSERT_EQ(fast.table, stepByStep.table) << "input " << i << " budget " << budget;
+      ASSERT_EQ(fast.messages, stepByStep.messages) << "input " << i << " budget " << budget;
     }
   }
 }

@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ArcLineParts expected = modelParts(line);
   if (parts.citing != expected.citing || parts.cited != expected.cited) std::abort();
 
-  (void)wholePart(textToNumber(parts.citing));
-  (void)wholePart(textToNumber(parts.cited));
+  (void)wholePosition(textToNumber(parts.citing));
+  (void)wholePosition(textToNumber(parts.cited));
 
   const NumValue value = NumValue::dbl(real, kValueWidth, kValueDecimals);
   const std::string weighted = weightedArcLine(parts, value);

@@ -40,10 +40,4 @@ inline constexpr const char* kFirstLegField = "VAL2";
 inline constexpr const char* kSecondLegField = "VAL3";
 inline constexpr const char* kRevisionField = "REVISION";
 
-// Structure-description fields.
-inline constexpr const char* kFieldNameField = "FIELD_NAME";
-inline constexpr const char* kFieldTypeField = "FIELD_TYPE";
-inline constexpr const char* kFieldLenField = "FIELD_LEN";
-inline constexpr const char* kFieldDecField = "FIELD_DEC";
-
 }  // namespace zephranol::network

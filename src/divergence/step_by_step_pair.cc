@@ -1,5 +1,5 @@
 // The step-by-step pair: the totals pass, the divergence pass, and the write.
-#include "divergence/literal_pair.h"
+#include "divergence/step_by_step_pair.h"
 
 #include "divergence/divergence_kernel.h"
 #include "divergence/divergence_names.h"
@@ -13,9 +13,9 @@ namespace {
 
 using namespace divergence;
 
-class PairWalk {
+class StepByStepPair {
  public:
-  PairWalk(RunContext& ctx, PairVariables& pair)
+  StepByStepPair(RunContext& ctx, PairVariables& pair)
       : ctx_(ctx), tables_(ctx.tables), errors_(ctx.errors), pair_(pair) {}
 
   bool ending() const { return errors_.endRequested(); }
@@ -24,7 +24,7 @@ class PairWalk {
   std::optional<bool> rowContinues(const Value& vr) {
     ctx_.pollKeyboard();
     if (ending()) return std::nullopt;
-    std::optional<Value> vrow = readAnswer(ctx_.vars, errors_, "VROW");
+    std::optional<Value> vrow = readCountAnswer(ctx_.vars, errors_, "VROW");
     if (!vrow) return std::nullopt;
     std::optional<bool> within = withinBound(errors_, vr, *vrow);
     if (!within || !*within) return within;
@@ -33,7 +33,7 @@ class PairWalk {
   }
 
   std::optional<bool> columnContinues(const Value& vc) {
-    std::optional<Value> vcol = readAnswer(ctx_.vars, errors_, "VCOL");
+    std::optional<Value> vcol = readCountAnswer(ctx_.vars, errors_, "VCOL");
     if (!vcol) return std::nullopt;
     return withinBound(errors_, vc, *vcol);
   }
@@ -163,7 +163,7 @@ class PairWalk {
 }  // namespace
 
 bool computePairStepByStep(RunContext& ctx, long long c, PairVariables& pair) {
-  PairWalk walk(ctx, pair);
+  StepByStepPair walk(ctx, pair);
   Value n1;
   Value n2;
   if (!walk.totalsPass(n1, n2)) return false;
