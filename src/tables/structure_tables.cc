@@ -93,8 +93,8 @@ FieldListFault buildFieldList(const std::vector<FieldDescription>& descriptions,
 }  // namespace
 
 bool TableSlots::createStructureTable(const std::string& fileName) {
-  if (errors_.endRequested()) return false;
-  TraceScope scope(errors_.trace(), "CREATESTRUCTURETABLE");
+  const Operation op(*this, "CREATESTRUCTURETABLE", Needs::Nothing);
+  if (!op) return false;
   closeTable();
   createTable(fileName, structureFields(), true);
   return currentTable() != nullptr;
@@ -102,8 +102,8 @@ bool TableSlots::createStructureTable(const std::string& fileName) {
 
 bool TableSlots::createTableFromStructure(const std::string& fileName,
                                           const std::string& structureFileName) {
-  if (errors_.endRequested()) return false;
-  TraceScope scope(errors_.trace(), kCreateOperation);
+  const Operation op(*this, kCreateOperation, Needs::Nothing);
+  if (!op) return false;
   closeTable();
   // The structure file is a passing source: opened without a slot name.
   holder(current_) =

@@ -58,6 +58,31 @@ int TableSlots::lowestEmptySlot() const {
   return highestUsedSlot() < kMaxSlot ? highestUsedSlot() + 1 : kMaxSlot;
 }
 
+TableSlots::Operation::Operation(TableSlots& slots, const char* name, Needs needs,
+                                 unsigned subCode) {
+  ErrorChannel& errors = slots.errors_;
+  if (errors.endRequested()) return;
+  scope_.emplace(errors.trace(), name);
+  if (needs == Needs::Nothing) {
+    started_ = true;
+    return;
+  }
+  Table* table = slots.requireTable(name, subCode);
+  if (table == nullptr) return;
+  if (needs != Needs::Table && table->readOnly()) {
+    RunError e = makeError(dbfntx::kLabel, gen::kWriteNotAllowed, dbfntx::kWriteNotAllowed);
+    errors.raiseError(e);
+    return;
+  }
+  if (needs == Needs::ExclusiveTable && table->shared()) {
+    RunError e = makeError(dbfntx::kLabel, gen::kExclusiveRequired, dbfntx::kExclusiveRequired);
+    errors.raiseError(e);
+    return;
+  }
+  table_ = table;
+  started_ = true;
+}
+
 Table* TableSlots::requireTable(const char* operation, unsigned subCode) {
   if (Table* table = currentTable()) return table;
   RunError e = makeError(dbcmd::kLabel, gen::kWorkareaNotInUse, subCode, operation);
@@ -142,8 +167,8 @@ bool TableSlots::nameSlot(Table& table, const std::string& name) {
 }
 
 bool TableSlots::openTable(const std::string& fileName) {
-  if (errors_.endRequested()) return false;
-  TraceScope scope(errors_.trace(), "OPENTABLE");
+  const Operation op(*this, "OPENTABLE", Needs::Nothing);
+  if (!op) return false;
   closeTable();
   const std::string name = withDefaultExtension(fileName, ".dbf");
   std::unique_ptr<Table> table = openTableFile(errors_, files_, name);
@@ -156,8 +181,8 @@ bool TableSlots::openTable(const std::string& fileName) {
 
 bool TableSlots::createTable(const std::string& fileName, const std::vector<FieldDesc>& fields,
                              bool keepOpen, const std::string& slotName) {
-  if (errors_.endRequested()) return false;
-  TraceScope scope(errors_.trace(), "CREATETABLE");
+  const Operation op(*this, "CREATETABLE", Needs::Nothing);
+  if (!op) return false;
   if (keepOpen) closeTable();
   const std::string name = withDefaultExtension(fileName, ".dbf");
   std::unique_ptr<Table> table = createTableFile(errors_, files_, name, fields);
@@ -192,21 +217,18 @@ void TableSlots::closeAllTables() {
 // --- cursor ---
 
 void TableSlots::goTop() {
-  if (errors_.endRequested()) return;
-  TraceScope scope(errors_.trace(), "GOTOP");
-  if (Table* table = requireTable("GOTOP")) table->goTop();
+  const Operation op(*this, "GOTOP", Needs::Table);
+  if (Table* table = op.table()) table->goTop();
 }
 
 void TableSlots::goTo(long long recordNumber) {
-  if (errors_.endRequested()) return;
-  TraceScope scope(errors_.trace(), "GOTO");
-  if (Table* table = requireTable("GOTO")) table->goTo(recordNumber);
+  const Operation op(*this, "GOTO", Needs::Table);
+  if (Table* table = op.table()) table->goTo(recordNumber);
 }
 
 void TableSlots::skip(long long n) {
-  if (errors_.endRequested()) return;
-  TraceScope scope(errors_.trace(), "SKIP");
-  if (Table* table = requireTable("SKIP")) table->skip(n);
+  const Operation op(*this, "SKIP", Needs::Table);
+  if (Table* table = op.table()) table->skip(n);
 }
 
 bool TableSlots::atEnd() {
@@ -258,37 +280,20 @@ Value TableSlots::getField(int position) {
 }
 
 void TableSlots::putField(int position, const Value& value) {
-  if (errors_.endRequested()) return;
-  TraceScope scope(errors_.trace(), "PUTFIELD");
-  Table* table = requireTable("PUTFIELD");
-  if (table == nullptr) return;
-  if (table->readOnly()) {
-    RunError e = makeError(dbfntx::kLabel, gen::kWriteNotAllowed, dbfntx::kWriteNotAllowed);
-    errors_.raiseError(e);
-    return;
-  }
-  table->putField(position, value);
+  const Operation op(*this, "PUTFIELD", Needs::WritableTable);
+  if (Table* table = op.table()) table->putField(position, value);
 }
 
 // --- records ---
 
 void TableSlots::appendBlank() {
-  if (errors_.endRequested()) return;
-  TraceScope scope(errors_.trace(), "APPENDBLANK");
-  Table* table = requireTable("APPENDBLANK");
-  if (table == nullptr) return;
-  if (table->readOnly()) {
-    RunError e = makeError(dbfntx::kLabel, gen::kWriteNotAllowed, dbfntx::kWriteNotAllowed);
-    errors_.raiseError(e);
-    return;
-  }
-  table->appendBlank();
+  const Operation op(*this, "APPENDBLANK", Needs::WritableTable);
+  if (Table* table = op.table()) table->appendBlank();
 }
 
 void TableSlots::forEachRecord(const std::function<void()>& action) {
-  if (errors_.endRequested()) return;
-  TraceScope scope(errors_.trace(), "FOREACHRECORD");
-  Table* table = requireTable("FOREACHRECORD");
+  const Operation op(*this, "FOREACHRECORD", Needs::Table);
+  Table* table = op.table();
   if (table == nullptr) return;
   const int slot = current_;
   table->goTop();
@@ -303,16 +308,8 @@ void TableSlots::forEachRecord(const std::function<void()>& action) {
 }
 
 void TableSlots::deleteRecord() {
-  if (errors_.endRequested()) return;
-  TraceScope scope(errors_.trace(), "DELETERECORD");
-  Table* table = requireTable("DELETERECORD");
-  if (table == nullptr) return;
-  if (table->readOnly()) {
-    RunError e = makeError(dbfntx::kLabel, gen::kWriteNotAllowed, dbfntx::kWriteNotAllowed);
-    errors_.raiseError(e);
-    return;
-  }
-  table->deleteRecord();
+  const Operation op(*this, "DELETERECORD", Needs::WritableTable);
+  if (Table* table = op.table()) table->deleteRecord();
 }
 
 bool TableSlots::isDeleted() {
@@ -322,26 +319,15 @@ bool TableSlots::isDeleted() {
 }
 
 void TableSlots::pack() {
-  if (errors_.endRequested()) return;
-  TraceScope scope(errors_.trace(), "PACK");
-  Table* table = requireTable("PACK");
-  if (table == nullptr) return;
-  if (table->readOnly() || table->shared()) {
-    RunError e = table->readOnly()
-                     ? makeError(dbfntx::kLabel, gen::kWriteNotAllowed, dbfntx::kWriteNotAllowed)
-                     : makeError(dbfntx::kLabel, gen::kExclusiveRequired, dbfntx::kExclusiveRequired);
-    errors_.raiseError(e);
-    return;
-  }
-  table->pack();
+  const Operation op(*this, "PACK", Needs::ExclusiveTable);
+  if (Table* table = op.table()) table->pack();
 }
 
 // --- files ---
 
 void TableSlots::copyTableTo(const std::string& fileName) {
-  if (errors_.endRequested()) return;
-  TraceScope scope(errors_.trace(), "COPYTABLETO");
-  Table* source = requireTable("COPYTABLETO");
+  const Operation op(*this, "COPYTABLETO", Needs::Table);
+  Table* source = op.table();
   if (source == nullptr) return;
   const int sourceSlot = current_;
   std::vector<FieldDesc> fields = source->fields();
@@ -375,9 +361,8 @@ int TableSlots::eraseFile(const std::string& fileName) {
 // --- sequential search ---
 
 void TableSlots::locate(const std::function<bool()>& condition) {
-  if (errors_.endRequested()) return;
-  TraceScope scope(errors_.trace(), "LOCATE");
-  Table* table = requireTable("LOCATE", dbcmd::kLocateWorkarea);
+  const Operation op(*this, "LOCATE", Needs::Table, dbcmd::kLocateWorkarea);
+  Table* table = op.table();
   if (table == nullptr) return;
   const int slot = current_;
   table->setFound(false);

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "run/core/call_trace.h"
 #include "run/core/error_channel.h"
 #include "run/core/file_system.h"
 #include "tables/dbcmd_errors.h"
@@ -106,6 +108,31 @@ class TableSlots {
   bool found();
 
  private:
+  // What an operation needs of the current slot before it starts.
+  enum class Needs { Nothing, Table, WritableTable, ExclusiveTable };
+
+  // The opening every operation shares. Once the run is ending the operation
+  // does not start. Otherwise its name stands on the call trace while the
+  // guard lives (the error reports name it from there), and what it needs is
+  // checked in this order: a table in the current slot (else "Workarea not in
+  // use" with `subCode`), one that may be written (else "Write not allowed"),
+  // one held exclusively (else "Exclusive required"). A need not met has been
+  // raised and the operation does not start.
+  class Operation {
+   public:
+    Operation(TableSlots& slots, const char* name, Needs needs,
+              unsigned subCode = dbcmd::kWorkareaNotInUse);
+    // Whether the operation starts.
+    explicit operator bool() const { return started_; }
+    // The current slot's table when the operation starts with one, else null.
+    Table* table() const { return table_; }
+
+   private:
+    std::optional<TraceScope> scope_;
+    Table* table_ = nullptr;
+    bool started_ = false;
+  };
+
   // The current slot's table, or nullptr after raising "Workarea not in use"
   // for `operation`.
   Table* requireTable(const char* operation, unsigned subCode = dbcmd::kWorkareaNotInUse);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "run/core/call_trace.h"
 #include "tables/dbfntx_errors.h"
 #include "tables/index_creation.h"
 #include "tables/table.h"
@@ -27,9 +26,8 @@ bool hasExtension(const std::string& name) {
 
 bool TableSlots::createIndex(const std::string& fileName, const std::string& keyText,
                              const std::function<Value()>& keyFunction) {
-  if (errors_.endRequested()) return false;
-  TraceScope scope(errors_.trace(), "CREATEINDEX");
-  Table* table = requireTable("CREATEINDEX");
+  const Operation op(*this, "CREATEINDEX", Needs::Table);
+  Table* table = op.table();
   if (table == nullptr) return false;
   const int slot = current_;
   if (!table->commitRecord()) return false;
@@ -97,9 +95,8 @@ bool TableSlots::createIndex(const std::string& fileName, const std::string& key
 }
 
 void TableSlots::clearOrders() {
-  if (errors_.endRequested()) return;
-  TraceScope scope(errors_.trace(), "CLEARORDERS");
-  Table* table = requireTable("CLEARORDERS");
+  const Operation op(*this, "CLEARORDERS", Needs::Table);
+  Table* table = op.table();
   if (table == nullptr) return;
   table->commitRecord();
   if (table->order) {

@@ -9,9 +9,8 @@
 namespace zephranol {
 
 bool TableSlots::appendTextLines(const std::string& fileName) {
-  if (errors_.endRequested()) return false;
-  TraceScope scope(errors_.trace(), "APPENDTEXTLINES");
-  Table* table = requireTable("APPENDTEXTLINES");
+  const Operation op(*this, "APPENDTEXTLINES", Needs::Table);
+  Table* table = op.table();
   if (table == nullptr) return false;
   const std::string name = withDefaultExtension(fileName, ".txt");
 

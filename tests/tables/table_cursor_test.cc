@@ -207,6 +207,55 @@ TEST_F(TableCursor, EmptySlotOperationsReportWorkareaNotInUse) {
   EXPECT_FALSE(handler.raised[0].canRetry || handler.raised[0].canDefault);
 }
 
+// The failure reports take an operation's name from the call trace, so each
+// operation stands there under its own name when it raises; once the run is
+// ending it raises nothing.
+TEST(EmptySlot, EachOperationRaisesUnderItsOwnName) {
+  const struct {
+    const char* name;
+    std::function<void(TableSlots&)> run;
+    unsigned subCode = dbcmd::kWorkareaNotInUse;
+  } cases[] = {
+      {"GOTOP", [](TableSlots& s) { s.goTop(); }},
+      {"GOTO", [](TableSlots& s) { s.goTo(1); }},
+      {"SKIP", [](TableSlots& s) { s.skip(1); }},
+      {"PUTFIELD", [](TableSlots& s) { s.putField(1, integer(1)); }},
+      {"APPENDBLANK", [](TableSlots& s) { s.appendBlank(); }},
+      {"FOREACHRECORD", [](TableSlots& s) { s.forEachRecord([] {}); }},
+      {"DELETERECORD", [](TableSlots& s) { s.deleteRecord(); }},
+      {"PACK", [](TableSlots& s) { s.pack(); }},
+      {"COPYTABLETO", [](TableSlots& s) { s.copyTableTo("copy"); }},
+      {"LOCATE", [](TableSlots& s) { s.locate([] { return true; }); }, dbcmd::kLocateWorkarea},
+      {"CREATEINDEX", [](TableSlots& s) { s.createIndex("key", "A", [] { return integer(1); }); }},
+      {"CLEARORDERS", [](TableSlots& s) { s.clearOrders(); }},
+      {"APPENDTEXTLINES", [](TableSlots& s) { s.appendTextLines("lines"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorChannel errors;
+    std::vector<RunError> raised;
+    std::vector<std::string> innermost;
+    errors.installHandler([&](RunError& e) -> Value {
+      raised.push_back(e);
+      const auto& frames = errors.trace().frames();
+      innermost.push_back(frames.empty() ? "" : frames.back().name);
+      errors.requestEnd(1);
+      return false;
+    });
+    TableSlots slots(errors, posixFileSystem());
+    c.run(slots);
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0].subSystem, "DBCMD");
+    EXPECT_EQ(raised[0].genCode, gen::kWorkareaNotInUse);
+    EXPECT_EQ(raised[0].subCode, c.subCode);
+    EXPECT_EQ(raised[0].operation, c.name);
+    EXPECT_EQ(innermost, std::vector<std::string>{c.name});
+    EXPECT_TRUE(errors.trace().frames().empty());
+    c.run(slots);
+    EXPECT_EQ(raised.size(), 1u);
+  }
+}
+
 TEST_F(TableCursor, WalkVisitsDeletedRecordsWithTheSlotCurrent) {
   makeNumbered("t", 3);
   slots.goTo(2);
