@@ -1,5 +1,5 @@
-// The names the divergence phases use: files, slots, the run variables of the
-// steps, and the layout of the divergence table.
+// The names the divergence phases use: files, slots, the matrices and their
+// structure rows, and the layout of the divergence table.
 #pragma once
 
 #include <string>
@@ -7,9 +7,9 @@
 namespace zephranol::divergence {
 
 inline constexpr const char* kStructureFile = "temp.dbf";
-inline constexpr const char* kStructureName = "temp";
+inline constexpr const char* kStructureTable = "temp";
 inline constexpr const char* kDivergenceFile = "iij.dbf";
-inline constexpr const char* kDivergenceName = "iij";
+inline constexpr const char* kDivergenceTable = "iij";
 inline constexpr const char* kUpperFile = "post.dbf";
 inline constexpr const char* kLowerFile = "ante.dbf";
 

@@ -95,7 +95,7 @@ class DivergencePhase {
   // so that an answer of billions fails at once instead of filling the disk.
   bool buildStructureTable() {
     tables_.eraseFile(kStructureFile);
-    tables_.createStructureTable(kStructureName);
+    tables_.createStructureTable(kStructureTable);
     if (ending()) return false;
     setCounter(1);
     if (!readMatrixCount()) return false;
@@ -115,7 +115,7 @@ class DivergencePhase {
   // iij.dbf with one blank record per matrix, on its first record.
   bool buildEmptyTable() {
     tables_.eraseFile(kDivergenceFile);
-    tables_.createTableFromStructure(kDivergenceName, kStructureName);
+    tables_.createTableFromStructure(kDivergenceTable, kStructureTable);
     if (ending()) return false;
     setCounter(1);
     for (long long n = 1; n <= matrixCount_; ++n) {

@@ -1,7 +1,7 @@
-// The files, slots and field names the network phases share. The line table
-// sits in slot 1 throughout; the value table and the transition table take
-// the next slots, so that a table reopened by a later phase always lands in
-// the slot that already holds it.
+// The names the network phases use: files, slots, fields and report marks.
+// The line table sits in slot 1 throughout; the value table and the
+// transition table take the next slots, so that a table reopened by a later
+// phase always lands in the slot that already holds it.
 #pragma once
 
 namespace zephranol::network {
