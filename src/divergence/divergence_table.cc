@@ -22,6 +22,7 @@
 #include "divergence/phase_answers.h"
 #include "divergence/step_by_step_pair.h"
 #include "divergence/worker_threads.h"
+#include "run/context/phase_progress.h"
 #include "run/context/run_context.h"
 #include "tables/named_fields.h"
 #include "tables/structure_tables.h"
@@ -129,15 +130,20 @@ class DivergencePhase {
   }
 
   void pairLoop() {
+    // Every matrix against every other one.
+    const long long perRecord = std::max(matrixCount_ - 1, 0LL);
+    PhaseProgress progress(ctx_, "Divergence", "pairs", matrixCount_ * perRecord);
     while (!tables_.atEnd()) {
       const long long r = tables_.recordNumber();
       record_ = r;
       handOverAhead(r);
       long long c = 1;
       bool ok = true;
+      long long done = (r - 1) * perRecord;
       while (c <= matrixCount_) {
         if (r == c && c < matrixCount_) ++c;
         if (r == c && c == matrixCount_) break;
+        progress.set(done++);
         ctx_.pollKeyboard();
         if (ending()) break;
         if (!(ok = computePair(r, c))) break;

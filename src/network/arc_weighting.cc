@@ -9,6 +9,7 @@
 #include "network/network_names.h"
 #include "network/phase_fields.h"
 #include "network/value_table.h"
+#include "run/context/phase_progress.h"
 #include "run/context/run_context.h"
 #include "values/number_text.h"
 #include "values/text_ops.h"
@@ -23,7 +24,10 @@ using namespace network;
 void weightArcLines(RunContext& ctx) {
   TableSlots& tables = ctx.tables;
   ValueLookup lookup(ctx);
+  const long long first = tables.recordNumber();
+  PhaseProgress progress(ctx, "Weighting", "lines", tables.lastRecord() - first + 1);
   while (!tables.atEnd() && !ctx.errors.endRequested()) {
+    progress.set(tables.recordNumber() - first);
     ctx.pollKeyboard();
     if (ctx.errors.endRequested()) return;
     ArcLineParts parts = splitArcLine(readText(ctx, kLineField));

@@ -14,6 +14,7 @@
 #include "network/path_revision.h"
 #include "network/phase_fields.h"
 #include "network/value_table.h"
+#include "run/context/phase_progress.h"
 #include "run/context/run_context.h"
 #include "tables/structure_tables.h"
 #include "values/num_arith.h"
@@ -88,10 +89,12 @@ void fillTransitionTable(RunContext& ctx) {
   for (std::int64_t n = 1; n <= size; ++n) {
     nodeTexts.push_back(nodeText(NumValue::int32(static_cast<std::int32_t>(n))));
   }
+  PhaseProgress progress(ctx, "Transitions", "transitions", size * size);
   for (std::int64_t c = 1; c <= size; ++c) {
     const NumValue citing = NumValue::int32(static_cast<std::int32_t>(c));
     const std::string& citingText = nodeTexts[c - 1];
     for (std::int64_t r = 1; r <= size; ++r) {
+      progress.set((c - 1) * size + r - 1);
       ctx.pollKeyboard();
       if (ctx.errors.endRequested()) return;
       const NumValue cited = NumValue::int32(static_cast<std::int32_t>(r));
@@ -152,7 +155,10 @@ void reviseTransitions(RunContext& ctx) {
   const int firstLegField = tables.fieldIndex(kFirstLegField);
   const int secondLegField = tables.fieldIndex(kSecondLegField);
   const int revisionField = tables.fieldIndex(kRevisionField);
-  const std::vector<Revision> revisions = findRevisions(rows, [&ctx] {
+  PhaseProgress progress(ctx, "Revision", "transitions", static_cast<long long>(rows.size()));
+  long long searched = 0;
+  const std::vector<Revision> revisions = findRevisions(rows, [&ctx, &progress, &searched] {
+    progress.set(searched++);
     ctx.pollKeyboard();
     return !ctx.errors.endRequested();
   });

@@ -268,9 +268,10 @@ def screen_has(text):
 
 class Pane:
     """A shell (prompt "$ ") in a tmux pane of cols x rows, in `work`, on a
-    tmux server of its own."""
+    tmux server of its own; its history keeps `history` lines (tmux keeps
+    2000 unless told otherwise)."""
 
-    def __init__(self, work, cols=80, rows=40):
+    def __init__(self, work, cols=80, rows=40, history=None):
         self.socket = "zephranol-test-%d-%d" % (os.getpid(), time.monotonic_ns())
         self.work = work
         # In a session of its own, so that a Ctrl+C typed at the test's
@@ -279,7 +280,10 @@ class Pane:
                                       stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                       stderr=subprocess.DEVNULL, start_new_session=True)
         try:
-            self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(cols), "-y", str(rows),
+            # The history's size is set before the pane is made, which takes it.
+            options = ["start-server", ";", "set-option", "-g", "history-limit", str(history),
+                       ";"] if history else []
+            self.tmux("-f", "/dev/null", *options, "new-session", "-d", "-x", str(cols), "-y", str(rows),
                       "-s", "t", "env LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile")
             # The server may be gone by the time the guard acts (the last
             # pane killed), and it leaves its socket behind.

@@ -44,6 +44,8 @@ Console::Console(ConsoleBackend& backend, ErrorChannel& errors, Transcript& tran
 void Console::print(std::string_view text) {
   if (text.empty()) return;
   if (outputEnabled_) {
+    if (progressShown_) hideProgress();
+    wroteSinceProgressCheck_ = true;
     grid_.render(text);
     backend_.writeStream(text);
     if (grid_.leftRows() >= kMaxKeptRows) present();
@@ -60,7 +62,11 @@ void Console::printLine(std::string_view text) {
   print(text);
 }
 
-void Console::clear() { grid_.clear(); }
+void Console::clear() {
+  if (progressShown_) hideProgress();
+  wroteSinceProgressCheck_ = true;
+  grid_.clear();
+}
 
 void Console::pause() {
   printLine(kPausePrompt);
@@ -69,6 +75,9 @@ void Console::pause() {
 }
 
 void Console::present() {
+  // The grid's changes are drawn on the rows as the grid has them, so the
+  // progress line goes first; without changes it stays.
+  if (progressShown_ && grid_.changed()) hideProgress();
   backend_.present(grid_);
   lastPresent_ = std::chrono::steady_clock::now();
 }
@@ -78,12 +87,14 @@ void Console::presentIfDue() {
 }
 
 void Console::restore() {
+  endProgress();
   while (!savedRegions_.empty()) restoreRegion();
   present();
   backend_.restore();
 }
 
 void Console::printError(std::string_view text) {
+  if (progressShown_) hideProgress();
   if (!savedRegions_.empty()) {
     heldReports_ += text;
     return;
@@ -93,6 +104,7 @@ void Console::printError(std::string_view text) {
 }
 
 void Console::saveRegion(GridRect region) {
+  if (progressShown_) hideProgress();
   SavedRegion saved{region,         {},           grid_.cursorRow(), grid_.cursorCol(),
                     grid_.cursorVisible(), grid_.focus(), grid_.usedRows()};
   for (int r = region.top; r <= region.bottom; ++r) {
@@ -155,6 +167,7 @@ Console::Decode Console::decodePending(bool final, KeyEvent& event) {
 }
 
 KeyEvent Console::waitKey(bool mouseToo) {
+  if (progressShown_) hideProgress();
   present();
   backend_.setMouseReporting(mouseToo);
   KeyEvent result{key::kNone};
@@ -227,6 +240,40 @@ void Console::pollKeyboard() {
   if (const int sig = takeBreakSignal()) cancelRun(breakExitStatus(sig));
   backend_.serviceSignals(grid_);
   presentIfDue();
+  showProgressIfDue();
+}
+
+void Console::beginProgress(std::string phase, std::string unit, long long total) {
+  endProgress();
+  progress_.begin(std::move(phase), std::move(unit), total, std::chrono::steady_clock::now());
+  wroteSinceProgressCheck_ = false;
+}
+
+void Console::endProgress() {
+  progress_.end();
+  if (progressShown_) hideProgress();
+}
+
+void Console::showProgressIfDue() {
+  if (!progress_.active() || errors_.endRequested()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (wroteSinceProgressCheck_) {
+    wroteSinceProgressCheck_ = false;
+    progress_.screenWritten(now);
+  }
+  const std::optional<std::string> text = progress_.due(now);
+  if (!text) return;
+  present();  // the rows beneath are up to date before the line covers one
+  if (backend_.showOverlay(*text, grid_)) {
+    progressShown_ = true;
+    lastPresent_ = now;
+  }
+}
+
+// The bottom row as the grid has it again.
+void Console::hideProgress() {
+  progressShown_ = false;
+  backend_.hideOverlay(grid_);
 }
 
 }  // namespace zephranol

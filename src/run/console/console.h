@@ -12,6 +12,7 @@
 
 #include "run/console/console_backend.h"
 #include "run/console/key_codes.h"
+#include "run/console/progress_line.h"
 #include "run/console/screen_grid.h"
 #include "run/console/transcript.h"
 #include "run/console/type_ahead.h"
@@ -67,6 +68,14 @@ class Console {
   // on standard error, the end requested.
   void cancelRun(int exitStatus);
 
+  // The progress of a long phase: once the phase has written nothing to the
+  // screen for a while, a keyboard poll draws the progress line over the
+  // bottom row (where the backend can). The line is never in the grid: it is
+  // taken away before anything else reaches the screen, and at the end.
+  void beginProgress(std::string phase, std::string unit, long long total);
+  void setProgress(long long done) { progress_.setDone(done); }
+  void endProgress();
+
   // Brings the display up to date with the grid.
   void present();
   // Gives the console back (terminal mode, colours, cursor), any saved
@@ -86,6 +95,8 @@ class Console {
   // terminal, a cursor-position report): acted on here; true when taken.
   bool takeConsoleKey(const KeyEvent& e);
   void presentIfDue();
+  void showProgressIfDue();
+  void hideProgress();
 
   struct SavedRegion {
     GridRect rect;
@@ -110,6 +121,9 @@ class Console {
   std::chrono::steady_clock::time_point lastPresent_{};
   std::vector<SavedRegion> savedRegions_;
   std::string heldReports_;
+  ProgressLine progress_;
+  bool progressShown_ = false;
+  bool wroteSinceProgressCheck_ = false;
 };
 
 }  // namespace zephranol

@@ -51,6 +51,11 @@ class ConsoleBackend {
   // line break. Safe to call more than once.
   virtual void restore() = 0;
 
+  // The progress line over the bottom row, outside the grid (a screen only):
+  // true when it was drawn. hideOverlay draws the row as the grid has it.
+  virtual bool showOverlay(std::string_view, ScreenGrid&) { return false; }
+  virtual void hideOverlay(ScreenGrid&) {}
+
   // True when the keyboard is a terminal, so that Ctrl+Z suspends the
   // program rather than being a key.
   virtual bool jobControl() const { return false; }

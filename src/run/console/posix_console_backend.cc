@@ -63,6 +63,12 @@ bool capableTerminal() {
   return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
+// ZEPHRANOL_PROGRESS=0 asks for no progress line.
+bool progressLineWanted() {
+  const char* v = std::getenv("ZEPHRANOL_PROGRESS");
+  return v == nullptr || std::string_view(v) != "0";
+}
+
 // NO_COLOR set to anything but the empty text asks for no colours.
 bool coloursWanted() {
   const char* v = std::getenv("NO_COLOR");
@@ -112,7 +118,8 @@ PosixConsoleBackend::PosixConsoleBackend()
     : ttyIn_(isatty(kStdin) == 1),
       ttyOut_(isatty(kStdout) == 1),
       utf8_(localeIsUtf8()),
-      rawMode_(kStdin) {
+      rawMode_(kStdin),
+      progressWanted_(progressLineWanted()) {
   keyboardRaw_ = rawMode_.active();
   rows_ = kStreamRows;
   cols_ = kStreamCols;
@@ -228,6 +235,16 @@ InputStatus PosixConsoleBackend::readInput(std::string& out, int timeoutMs) {
   }
   out.append(buf, static_cast<std::size_t>(n));
   return InputStatus::Data;
+}
+
+bool PosixConsoleBackend::showOverlay(std::string_view text, ScreenGrid& grid) {
+  if (!screen_ || !progressWanted_) return false;
+  writeAll(kStdout, renderer_->drawOverlay(text, grid));
+  return true;
+}
+
+void PosixConsoleBackend::hideOverlay(ScreenGrid& grid) {
+  if (screen_) writeAll(kStdout, renderer_->removeOverlay(grid));
 }
 
 void PosixConsoleBackend::setMouseReporting(bool on) {

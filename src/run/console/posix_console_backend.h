@@ -11,7 +11,8 @@
 // That is the case when standard output is not a terminal, and for a plain
 // terminal: TERM unset, empty or "dumb", or a terminal that does not answer
 // the cursor-position query in time (its late answer is dropped as it
-// arrives).
+// arrives). Only the screen shows the progress line of a long phase, unless
+// ZEPHRANOL_PROGRESS is 0.
 #pragma once
 
 #include <memory>
@@ -43,6 +44,8 @@ class PosixConsoleBackend final : public ConsoleBackend {
   InputStatus readInput(std::string& out, int timeoutMs) override;
   void setMouseReporting(bool on) override;
   void restore() override;
+  bool showOverlay(std::string_view text, ScreenGrid& grid) override;
+  void hideOverlay(ScreenGrid& grid) override;
   bool jobControl() const override { return keyboardRaw_; }
   void suspend(ScreenGrid& grid) override;
   void serviceSignals(ScreenGrid& grid) override;
@@ -70,6 +73,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
   bool inputEnded_ = false;
   bool mouseOn_ = false;
   bool restored_ = false;
+  bool progressWanted_ = true;  // ZEPHRANOL_PROGRESS=0 turns the progress line off
 };
 
 }  // namespace zephranol

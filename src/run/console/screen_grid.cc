@@ -143,4 +143,12 @@ void ScreenGrid::takeChanges() {
   leftSpans_.clear();
 }
 
+bool ScreenGrid::changed() const {
+  if (scrolled_ > 0 || bells_ > 0) return true;
+  for (const DirtySpan& span : dirty_) {
+    if (!span.empty()) return true;
+  }
+  return false;
+}
+
 }  // namespace zephranol

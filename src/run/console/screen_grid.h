@@ -82,6 +82,8 @@ class ScreenGrid {
   // top, or taken away by a clear while rows are kept.
   long long scrolledRows() const { return scrolled_; }
   int bells() const { return bells_; }
+  // Anything recorded since the last takeChanges.
+  bool changed() const;
   // Forgets the recorded changes (the renderer has drawn them).
   void takeChanges();
 

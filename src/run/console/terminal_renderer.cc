@@ -84,6 +84,7 @@ void TerminalRenderer::setWindowSize(int rows, int cols) {
   front_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), kUnknownCell);
   redraw_ = true;
   termRow_ = termCol_ = -1;
+  overlayShown_ = false;
 }
 
 void TerminalRenderer::invalidate() {
@@ -92,6 +93,7 @@ void TerminalRenderer::invalidate() {
   termRow_ = termCol_ = -1;
   termAttr_ = -1;
   cursorShown_ = true;
+  overlayShown_ = false;
 }
 
 void TerminalRenderer::moveTo(int row, int col) {
@@ -310,6 +312,43 @@ void TerminalRenderer::placeCursor(const ScreenGrid& grid) {
     cursorShown_ = show;
     out_ += show ? "\x1b[?25h" : "\x1b[?25l";
   }
+}
+
+const std::string& TerminalRenderer::drawOverlay(std::string_view text, const ScreenGrid& grid) {
+  out_.clear();
+  // Short of the last column, where the terminal would wait to wrap.
+  const std::size_t width = static_cast<std::size_t>(std::max(winCols_ - 1, 0));
+  text = text.substr(0, std::min(text.size(), width));
+  setAttr(kStandardColour);
+  moveTo(winRows_ - 1, 0);
+  out_ += kMonoReverse;
+  for (const char c : text) putGlyph(static_cast<std::uint8_t>(c));
+  out_ += "\x1b[0m\x1b[K";
+  termAttr_ = kStandardColour;
+  overlayShown_ = true;
+  placeCursor(grid);
+  return out_;
+}
+
+const std::string& TerminalRenderer::removeOverlay(const ScreenGrid& grid) {
+  out_.clear();
+  if (!overlayShown_) return out_;
+  overlayShown_ = false;
+  const int row = winRows_ - 1;
+  setAttr(kStandardColour);
+  moveTo(row, 0);
+  out_ += "\x1b[2K";
+  // The row is blank now; what was unknown beneath the overlay stays blank.
+  const auto first = front_.begin() + static_cast<std::ptrdiff_t>(row) * winCols_;
+  std::vector<Cell> beneath(first, first + winCols_);
+  std::fill(first, first + winCols_, kBlankCell);
+  for (int c = 0; c < winCols_; ++c) {
+    const Cell& cell = beneath[static_cast<std::size_t>(c)];
+    if (!(cell == kUnknownCell)) paintCell(row, c, cell);
+  }
+  if (termAttr_ != kStandardColour) setAttr(kStandardColour);
+  placeCursor(grid);
+  return out_;
 }
 
 void TerminalRenderer::assumeDrawn(ScreenGrid& grid) {

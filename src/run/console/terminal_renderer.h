@@ -39,6 +39,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/console/screen_grid.h"
@@ -58,6 +59,14 @@ class TerminalRenderer {
   // The terminal has shown the grid's changes by itself (text written to a
   // standard error that is the same terminal): take them as drawn.
   void assumeDrawn(ScreenGrid& grid);
+
+  // The progress line: text drawn over the window's bottom row in reverse
+  // video, outside the grid. What the row shows beneath it is still known,
+  // and removeOverlay draws that again; an update never draws over the
+  // overlay, so the console removes it before the grid changes are drawn.
+  const std::string& drawOverlay(std::string_view text, const ScreenGrid& grid);
+  const std::string& removeOverlay(const ScreenGrid& grid);
+  bool overlayShown() const { return overlayShown_; }
 
   // The window now has this size: the next update draws it all again.
   void setWindowSize(int rows, int cols);
@@ -109,6 +118,7 @@ class TerminalRenderer {
   int termCol_ = -1;
   int termAttr_ = -1;
   bool cursorShown_ = true;
+  bool overlayShown_ = false;
 };
 
 }  // namespace zephranol

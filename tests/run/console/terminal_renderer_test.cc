@@ -328,6 +328,70 @@ TEST(TerminalRenderer, InvalidateDrawsTheWholeScreenAgain) {
   EXPECT_TRUE(s.terminal.history().empty());
 }
 
+struct OverlayCase {
+  const char* name;
+  int winRows;  // 0: the grid's size
+  int winCols;
+  std::function<void(Scene&)> before;  // output drawn before the line
+  std::function<void(Scene&)> after;   // output drawn once it is gone
+};
+
+// The progress line covers the window's bottom row and nothing else, and
+// once taken away the terminal, its history and its cursor are as if it had
+// never been there.
+TEST(TerminalRenderer, TheOverlayLeavesTheTerminalAsWithoutIt) {
+  const auto out = [](int first, int last) {
+    return [=](Scene& s) {
+      s.grid.render(lines(first, last));
+      s.frame();
+    };
+  };
+  const auto coloured = [](Scene& s) {
+    s.grid.render(lines(1, 4));
+    s.grid.setCell(4, 2, Cell{'#', kBoxColour});
+    s.frame();
+  };
+  const OverlayCase cases[] = {
+      {"over the last line written", 0, 0, out(1, 4), nullptr},
+      {"over a blank bottom row, then output", 0, 0, out(1, 2), out(3, 9)},
+      {"over a row with colours", 0, 0, coloured, out(5, 5)},
+      {"longer than the row", 0, 0, out(1, 20), out(21, 22)},
+      {"in a window smaller than the grid", 3, 8, out(1, 9), out(10, 11)},
+      {"in a window larger than the grid", 8, 20, out(1, 3), out(4, 9)},
+  };
+  for (const OverlayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene with(kRows, kCols, 0);
+    Scene without(kRows, kCols, 0);
+    for (Scene* s : {&with, &without}) {
+      if (c.winRows > 0) s->resize(c.winRows, c.winCols);
+      c.before(*s);
+    }
+    const int bottom = c.winRows > 0 ? c.winRows - 1 : kRows - 1;
+    const std::vector<std::string> history = with.terminal.history();
+    with.terminal.feed(with.renderer.drawOverlay("Divergence: 5 of 10 pairs", with.grid));
+    ASSERT_TRUE(with.renderer.overlayShown());
+    std::vector<std::string> covered = without.terminal.screen();
+    covered[bottom] = std::string("Divergence: 5 of 10 pairs").substr(0, (c.winCols > 0 ? c.winCols : kCols) - 1);
+    EXPECT_EQ(with.terminal.screen(), covered);
+    EXPECT_EQ(with.terminal.history(), history);
+    EXPECT_EQ(with.terminal.row(), without.terminal.row());
+    EXPECT_EQ(with.terminal.col(), without.terminal.col());
+
+    with.terminal.feed(with.renderer.removeOverlay(with.grid));
+    EXPECT_FALSE(with.renderer.overlayShown());
+    EXPECT_EQ(with.renderer.removeOverlay(with.grid), "");
+    if (c.after) {
+      c.after(with);
+      c.after(without);
+    }
+    EXPECT_EQ(with.terminal.screen(), without.terminal.screen());
+    EXPECT_EQ(with.terminal.history(), without.terminal.history());
+    EXPECT_EQ(with.terminal.row(), without.terminal.row());
+    EXPECT_EQ(with.terminal.col(), without.terminal.col());
+  }
+}
+
 TEST(TerminalRenderer, WithoutColoursTheBoxIsReversedAndTheChoiceBold) {
   ScreenGrid grid(3, 10);
   grid.setCell(1, 1, Cell{'B', kBoxColour});

@@ -1,0 +1,78 @@
+// The progress line's text and its timing.
+#include "run/console/progress_line.h"
+
+#include <algorithm>
+
+namespace zephranol {
+
+namespace {
+
+// 1047552 -> "1,047,552".
+std::string grouped(long long n) {
+  std::string digits = std::to_string(n < 0 ? 0 : n);
+  std::string out;
+  const std::size_t first = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+  out.append(digits, 0, first);
+  for (std::size_t i = first; i < digits.size(); i += 3) {
+    out += ',';
+    out.append(digits, i, 3);
+  }
+  return out;
+}
+
+// m:ss below an hour, h:mm:ss from there on.
+std::string clockText(long long seconds) {
+  const auto two = [](long long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  const long long h = seconds / 3600;
+  const long long m = seconds / 60 % 60;
+  const long long s = seconds % 60;
+  if (h > 0) return std::to_string(h) + ":" + two(m) + ":" + two(s);
+  return std::to_string(m) + ":" + two(s);
+}
+
+}  // namespace
+
+std::string progressText(const std::string& phase, const std::string& unit, long long done,
+                         long long total, std::chrono::steady_clock::duration spent) {
+  using std::chrono::duration;
+  using std::chrono::duration_cast;
+  if (done < 0) done = 0;
+  if (total > 0 && done > total) done = total;
+  std::string text = phase + ": " + grouped(done);
+  if (total > 0) text += " of " + grouped(total);
+  text += " " + unit;
+  if (total > 0) {
+    // Rounded, but 100% only once everything is done.
+    const long long share = done == total ? 100 : std::min(99LL, static_cast<long long>(100.0 * static_cast<double>(done) / static_cast<double>(total) + 0.5));
+    text += " (" + std::to_string(share) + "%)";
+  }
+  const double spentSeconds = duration_cast<duration<double>>(spent).count();
+  text += ", " + clockText(static_cast<long long>(spentSeconds)) + " spent";
+  if (total > 0 && done > 0) {
+    const double left = spentSeconds * static_cast<double>(total - done) / static_cast<double>(done);
+    // Rounded up: "0:00 left" while work remains would be wrong.
+    text += ", about " + clockText(static_cast<long long>(left + 0.999)) + " left";
+  }
+  return text;
+}
+
+void ProgressLine::begin(std::string phase, std::string unit, long long total,
+                         Clock::time_point now) {
+  active_ = true;
+  phase_ = std::move(phase);
+  unit_ = std::move(unit);
+  total_ = total;
+  done_ = 0;
+  started_ = now;
+  quietSince_ = now;
+  lastDrawn_.reset();
+}
+
+std::optional<std::string> ProgressLine::due(Clock::time_point now) {
+  if (!active_ || now - quietSince_ < kQuietBeforeShowing) return std::nullopt;
+  if (lastDrawn_ && now - *lastDrawn_ < kRefreshInterval) return std::nullopt;
+  lastDrawn_ = now;
+  return progressText(phase_, unit_, done_, total_, now - started_);
+}
+
+}  // namespace zephranol
