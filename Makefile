@@ -5,6 +5,7 @@
 #                and benchmarks, and run every test
 #   make check - the contributors' checks that CI runs after make test: the
 #                suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                the tests of the worker threads built with ThreadSanitizer,
 #                the fuzz targets for a bounded time, Release builds with g++
 #                and clang++
 #   make bench - build and run the benchmarks
@@ -20,11 +21,11 @@ generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja)
 configure = cmake -S . -B $(1) $(call generator,$(1)) $(2)
 TEST_OPTIONS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZEPHRANOL_BENCH=ON \
   -DZEPHRANOL_WERROR=ON
-# The checks make check runs; a ThreadSanitizer build joins them once the
-# program has worker threads.
-CHECKS = check-asan fuzz $(addprefix check-release-,$(RELEASE_COMPILERS))
+TSAN_BUILD ?= build-tsan
+# The checks make check runs.
+CHECKS = check-asan check-tsan fuzz $(addprefix check-release-,$(RELEASE_COMPILERS))
 
-.PHONY: all program build test check check-asan fuzz run bench setup setup-build setup-check clean
+.PHONY: all program build test check check-asan check-tsan fuzz run bench setup setup-build setup-check clean
 
 all: program
 
@@ -63,6 +64,16 @@ check-asan: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
 
+# The tests that run worker threads, built with ThreadSanitizer: the
+# divergence unit tests and the whole runs on 1, 2 and 7 threads. Only what
+# they need is built.
+check-tsan: setup
+	$(call configure,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRANOL_SANITIZE_THREAD=ON \
+	  -DZEPHRANOL_BENCH=OFF -DZEPHRANOL_WERROR=ON)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zephranol divergence_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -R '^e2e\.threads_test$$' \
+	  && TSAN_OPTIONS=halt_on_error=1 ./divergence_tests
+
 fuzz: setup-check
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tools/fuzz.sh
 
@@ -78,4 +89,4 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(addprefix build-release-,$(RELEASE_COMPILERS))
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz $(addprefix build-release-,$(RELEASE_COMPILERS))
