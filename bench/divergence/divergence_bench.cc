@@ -22,6 +22,7 @@
 #include "divergence/worker_threads.h"
 #include "run/console/quiet_console_backend.h"
 #include "run/context/run_context.h"
+#include "support/scratch_dir.h"
 
 namespace zephranol {
 namespace {
@@ -32,10 +33,6 @@ using Matrix = std::vector<double>;  // rows x cols, row by row
 class MatrixSet {
  public:
   MatrixSet(int count, int rows, int cols) : rows_(rows), cols_(cols) {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "divbench-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(dir_);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> value(1, 999);
     QuietConsoleBackend backend;
@@ -63,12 +60,6 @@ class MatrixSet {
       matrices_.push_back(std::move(cells));
     }
   }
-  ~MatrixSet() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   int count() const { return static_cast<int>(matrices_.size()); }
   int rows() const { return rows_; }
   int cols() const { return cols_; }
@@ -121,8 +112,7 @@ class MatrixSet {
  private:
   int rows_;
   int cols_;
-  std::filesystem::path previous_;
-  std::string dir_;
+  testsupport::WorkingScratchDir dir_{"divbench"};
   std::vector<Matrix> matrices_;
 };
 

@@ -21,6 +21,7 @@
 #include "network/transition_table.h"
 #include "run/console/console_backend.h"
 #include "run/context/run_context.h"
+#include "support/scratch_dir.h"
 #include "tables/table_format.h"
 
 namespace zephranol {
@@ -130,10 +131,7 @@ class ScreenOnlyBackend final : public ConsoleBackend {
 // `arcsPerNode` arcs from every node; the working directory while it lives.
 class NetworkSet {
  public:
-  NetworkSet(int nodes, int arcsPerNode) : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "netbench-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(dir_);
+  NetworkSet(int nodes, int arcsPerNode) : dir_("netbench") {
     std::vector<double> v = valueMatrix(nodes);
     ScreenOnlyBackend backend;
     RunContext ctx(posixFileSystem(), backend);
@@ -162,15 +160,8 @@ class NetworkSet {
       for (int a = 1; a <= arcsPerNode; ++a) net << n << ' ' << (n + a - 1) % nodes + 1 << "\r\n";
     }
   }
-  ~NetworkSet() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
  private:
-  std::filesystem::path previous_;
-  std::string dir_;
+  testsupport::WorkingScratchDir dir_;
 };
 
 double secondsSince(std::chrono::steady_clock::time_point start) {

@@ -19,6 +19,7 @@
 
 #include "run/core/error_channel.h"
 #include "run/core/file_system.h"
+#include "support/scratch_dir.h"
 #include "tables/index_key.h"
 #include "tables/table_slots.h"
 #include "values/num_arith.h"
@@ -43,8 +44,6 @@ FieldDesc field(const char* name, char type, std::uint32_t length, std::uint8_t 
 class TransitionTable {
  public:
   TransitionTable() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "index-bench-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
     ErrorChannel errors;
     TableSlots slots(errors, posixFileSystem());
     const std::vector<FieldDesc> fields = {
@@ -67,13 +66,12 @@ class TransitionTable {
       out.write(block.data(), static_cast<std::streamsize>(recordLength * kNodes));
     }
   }
-  ~TransitionTable() { std::filesystem::remove_all(dir_); }
-  std::string table() const { return dir_ + "/triangle.dbf"; }
-  std::string index() const { return dir_ + "/citing.ntx"; }
-  std::string plain() const { return dir_ + "/plain.bin"; }
+  std::string table() const { return dir_.file("triangle.dbf"); }
+  std::string index() const { return dir_.file("citing.ntx"); }
+  std::string plain() const { return dir_.file("plain.bin"); }
 
  private:
-  std::string dir_;
+  testsupport::ScratchDir dir_{"index-bench"};
 };
 
 TransitionTable& transitionTable() {

@@ -14,6 +14,7 @@
 
 #include "run/core/error_channel.h"
 #include "run/core/file_system.h"
+#include "support/scratch_dir.h"
 #include "tables/table_slots.h"
 #include "values/number_text.h"
 
@@ -22,15 +23,10 @@ namespace {
 
 constexpr int kNodes = 1024;
 
-std::string scratchDir() {
-  static const std::string dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tables-bench-XXXXXX").string();
-    return std::string(mkdtemp(pattern.data()));
-  }();
-  return dir;
+std::string trianglePath() {
+  static const testsupport::ScratchDir dir("tables-bench");
+  return dir.file("triangle.dbf");
 }
-
-std::string trianglePath() { return scratchDir() + "/triangle.dbf"; }
 
 std::vector<FieldDesc> triangleFields() {
   auto f = [](const char* name, char type, std::uint32_t length, std::uint8_t decimals) {

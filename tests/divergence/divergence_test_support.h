@@ -18,47 +18,13 @@
 
 #include "run/console/quiet_console_backend.h"
 #include "run/context/run_context.h"
-#include "scratch_dir.h"
+#include "support/recording_run.h"
+#include "support/scratch_dir.h"
 #include "tables/table_format.h"
 
 namespace zephranol::divergencetest {
 
 using ScratchDir = testsupport::WorkingScratchDir;
-
-// The real file system without forcing data to disk: the tests write many
-// small tables and read them back in the same process.
-class UnsyncedFileSystem final : public FileSystem {
- public:
-  std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
-    std::unique_ptr<FileHandle> file = posixFileSystem().open(name, mode, err);
-    if (!file) return nullptr;
-    return std::make_unique<Handle>(std::move(file));
-  }
-  int remove(const std::string& name) override { return posixFileSystem().remove(name); }
-  bool exists(const std::string& name) override { return posixFileSystem().exists(name); }
-
- private:
-  class Handle final : public FileHandle {
-   public:
-    explicit Handle(std::unique_ptr<FileHandle> file) : file_(std::move(file)) {}
-    IoStatus readAt(std::uint64_t offset, void* data, std::size_t size) override {
-      return file_->readAt(offset, data, size);
-    }
-    IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
-      return file_->writeAt(offset, data, size);
-    }
-    IoStatus append(const void* data, std::size_t size) override {
-      return file_->append(data, size);
-    }
-    IoStatus fileSize(std::uint64_t& size) override { return file_->fileSize(size); }
-    IoStatus truncate(std::uint64_t size) override { return file_->truncate(size); }
-    IoStatus sync() override { return IoStatus{}; }
-    IoStatus close() override { return file_->close(); }
-
-   private:
-    std::unique_ptr<FileHandle> file_;
-  };
-};
 
 inline std::string readBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -74,21 +40,11 @@ struct Column {
   int decimals = 0;
 };
 
-// One run's services with a recording handler. Errors are answered by
-// `answer` when set; otherwise silently where the program is silent,
-// Default where it is offered, else as Quit.
-class TestRun {
+// One run's services with a recording handler, on a console nobody looks
+// at and files that are never forced to disk.
+class TestRun : public testsupport::RecordingRun<QuietConsoleBackend> {
  public:
-  TestRun() : ctx(files_, backend_) {
-    ctx.errors.installHandler([this](RunError& e) -> Value {
-      if (auto silent = silentAnswer(e)) return *silent;
-      raised.push_back(e);
-      if (answer) return answer(e);
-      if (e.canDefault) return false;
-      ctx.errors.requestEnd(1);
-      return false;
-    });
-  }
+  TestRun() { files.syncs = false; }
 
   void answers(std::optional<Value> matrices, std::optional<Value> rows,
                std::optional<Value> cols) {
@@ -141,16 +97,6 @@ class TestRun {
     for (const auto& row : rows) cells.emplace_back(row.begin(), row.end());
     writeMatrix(n, columns, cells);
   }
-
-  std::vector<RunError> raised;
-  std::function<Value(RunError&)> answer;
-
- private:
-  QuietConsoleBackend backend_;
-  UnsyncedFileSystem files_;
-
- public:
-  RunContext ctx;
 };
 
 // The text of field `field` (1-based) of record `record` of a table file,

@@ -17,7 +17,8 @@
 
 #include "run/console/virtual_console_backend.h"
 #include "run/context/run_context.h"
-#include "scratch_dir.h"
+#include "support/recording_run.h"
+#include "support/scratch_dir.h"
 #include "tables/table_format.h"
 #include "values/num_arith.h"
 
@@ -62,22 +63,11 @@ inline std::string withoutDate(std::string bytes) {
   return bytes;
 }
 
-// One run's services with a recording handler. Errors are answered by
-// `answer` when set; otherwise silently where the program is silent,
-// Default where it is offered, else as Quit.
-class TestRun {
+// One run's services with a recording handler, on a console that keeps the
+// byte stream it is sent; the direction asked for is D.
+class TestRun : public testsupport::RecordingRun<VirtualConsoleBackend> {
  public:
-  TestRun() : backend_(kRows, kCols, true), ctx(posixFileSystem(), backend_) {
-    ctx.errors.installHandler([this](RunError& e) -> Value {
-      if (auto silent = silentAnswer(e)) return *silent;
-      raised.push_back(e);
-      if (answer) return answer(e);
-      if (e.canDefault) return false;
-      ctx.errors.requestEnd(1);
-      return false;
-    });
-    ctx.vars.assign("VCODE", std::string("D"));
-  }
+  TestRun() : RecordingRun(kRows, kCols, true) { ctx.vars.assign("VCODE", std::string("D")); }
 
   void direction(const std::string& code) { ctx.vars.assign("VCODE", code); }
 
@@ -110,17 +100,8 @@ class TestRun {
   // What reached the screen, as the byte stream carries it.
   const std::string& screenStream() {
     ctx.console.present();
-    return backend_.stream();
+    return backend.stream();
   }
-
-  std::vector<RunError> raised;
-  std::function<Value(RunError&)> answer;
-
- private:
-  VirtualConsoleBackend backend_;
-
- public:
-  RunContext ctx;
 };
 
 // The revision walk as the table engine states it, on the transition table

@@ -7,7 +7,7 @@
 #include "run/banner_text.h"
 #include "run/console/console_fixture.h"
 #include "run/context/run_context.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace zephranol {
 namespace {

@@ -13,7 +13,7 @@ namespace zephranol {
 namespace {
 
 using indextest::FaultyFileSystem;
-using indextest::RecordedErrors;
+using indextest::RecordingHandler;
 using indextest::ScratchDir;
 using indextest::WalkedEntry;
 using indextest::fileBytes;
@@ -58,7 +58,7 @@ class IndexBuild : public ::testing::Test {
   ScratchDir dir;
   ErrorChannel errors;
   FaultyFileSystem files;
-  RecordedErrors recorded;
+  RecordingHandler recorded;
 };
 
 TEST_F(IndexBuild, NineTransitionsInDescendingCitingOrder) {
@@ -195,9 +195,8 @@ TEST_F(IndexBuild, SmallTableIsSortedWithoutATemporaryFile) {
 TEST_F(IndexBuild, CreateErrorOffersRetryAndDefault) {
   recorded.install(errors);
   files.target = "t.ntx";
-  files.failOpen = true;
-  files.openFailures = 1;
-  recorded.answer = true;  // Retry once: the second try succeeds
+  files.failOpens = 1;
+  recorded.answer = [](RunError&) -> Value { return true; };  // Retry once: the second try succeeds
   ASSERT_TRUE(build(ascending(3)));
   ASSERT_EQ(recorded.raised.size(), 1u);
   const RunError& e = recorded.raised[0];
@@ -209,8 +208,8 @@ TEST_F(IndexBuild, CreateErrorOffersRetryAndDefault) {
   EXPECT_EQ(e.osCode, 5u);
   EXPECT_TRUE(e.canRetry && e.canDefault);
 
-  files.openFailures = 1;
-  recorded.answer = false;  // Default abandons the index
+  files.failOpens = 1;
+  recorded.answer = [](RunError&) -> Value { return false; };  // Default abandons the index
   EXPECT_FALSE(build(ascending(3)));
 }
 
@@ -230,12 +229,15 @@ TEST_F(IndexBuild, BuildErrorsNameTheirFile) {
   for (const Case& c : cases) {
     FaultyFileSystem faulty;
     faulty.target = c.target;
-    faulty.failOpen = c.failOpen;
-    faulty.failWrite = !c.failOpen;
+    faulty.failOpens = c.failOpen ? 1 << 30 : 0;
+    faulty.writesBeforeFailure = c.failOpen ? -1 : 0;
+    faulty.writeErrno = EACCES;
     ErrorChannel channel;
-    RecordedErrors seen;
-    seen.quit = true;
-    seen.install(channel);
+    RecordingHandler seen(channel);
+    seen.answer = [&channel](RunError&) -> Value {
+      channel.requestEnd(1);
+      return false;
+    };
     IndexDescription d{name(), "-nciting", {}, kTenDigits};
     const auto keys = scatteredKeys(300, 5);
     IndexBuildOptions options{64, dir.file("runs.tmp")};

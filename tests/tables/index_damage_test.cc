@@ -10,12 +10,13 @@
 
 #include "index_test_support.h"
 #include "run/core/run_error.h"
+#include "support/case_names.h"
 #include "tables/index_file.h"
 
 namespace zephranol {
 namespace {
 
-using indextest::RecordedErrors;
+using indextest::RecordingHandler;
 using indextest::ScratchDir;
 
 constexpr std::uint32_t kRoot = 1024;
@@ -47,18 +48,23 @@ struct DamageCase {
   std::size_t corruptions;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.what; }
+
 class DamagedPages : public ::testing::TestWithParam<DamageCase> {
  protected:
   ScratchDir dir;
   ErrorChannel errors;
-  RecordedErrors recorded;
+  RecordingHandler recorded;
 };
 
 TEST_P(DamagedPages, EndTheWalk) {
   const DamageCase& c = GetParam();
   // A corruption error allows only Quit.
-  recorded.quit = true;
   recorded.install(errors);
+  recorded.answer = [this](RunError&) -> Value {
+    errors.requestEnd(1);
+    return false;
+  };
   IndexKeyFormat format;
   format.type = IndexKeyType::Character;
   format.length = 1;
@@ -94,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"sound", kLeft, kRight, 0, {2, 7, 1, 4, 3, 5}, 0},
         DamageCase{"the root is its own first child", kRoot, kRight, 0, {}, 2},
         DamageCase{"a leaf links back to the root", kLeft, kRight, kRoot, {}, 1},
-        DamageCase{"both children are one page", kLeft, kLeft, 0, {2, 7, 1, 4}, 2}));
+        DamageCase{"both children are one page", kLeft, kLeft, 0, {2, 7, 1, 4}, 2}),
+    [](const auto& info) { return testsupport::wordsName(info.param.what); });
 
 }  // namespace
 }  // namespace zephranol

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "memory_file.h"
 #include "run/core/error_channel.h"
+#include "support/memory_file_system.h"
 #include "tables/index_file.h"
 #include "tables/index_page.h"
 
@@ -72,7 +72,7 @@ void walk(const std::string& bytes, IndexKeyFormat format, std::uint32_t root) {
   IndexDescription description;
   description.fileName = "fuzz.ntx";
   description.format = format;
-  IndexFile index(errors, std::make_unique<fuzzing::MemoryFile>(file), description, root);
+  IndexFile index(errors, std::make_unique<testsupport::MemoryFile>(file), description, root);
   // A page may start at any byte, so every byte can begin a page's worth of
   // entries; a walk past that goes round in circles.
   const std::size_t mostEntries = (bytes.size() + 1) * index.geometry().maxKeys + 1;

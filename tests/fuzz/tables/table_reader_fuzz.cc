@@ -10,32 +10,23 @@
 #include <memory>
 #include <string>
 
-#include "memory_file.h"
 #include "run/core/error_channel.h"
 #include "run/core/file_system.h"
+#include "support/memory_file_system.h"
 #include "tables/table_slots.h"
 
 namespace {
 
 using namespace zephranol;
 
-using fuzzing::MemoryFile;
-
-class MemoryFileSystem final : public FileSystem {
- public:
-  std::string bytes;
-  std::unique_ptr<FileHandle> open(const std::string&, OpenMode, int&) override {
-    return std::make_unique<MemoryFile>(bytes);
-  }
-  int remove(const std::string&) override { return ENOENT; }
-  bool exists(const std::string&) override { return true; }
-};
+using testsupport::MemoryFileSystem;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MemoryFileSystem files;
-  files.bytes.assign(reinterpret_cast<const char*>(data), size);
+  std::string& bytes = files.files["fuzz.dbf"];
+  bytes.assign(reinterpret_cast<const char*>(data), size);
   ErrorChannel errors;
   // Give up every error that allows it; end the run on the others.
   errors.installHandler([&errors](RunError& e) -> Value {
@@ -55,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       slots.closeTable();
     }
   }
-  if (files.bytes.size() != size || std::memcmp(files.bytes.data(), data, size) != 0) std::abort();
+  if (bytes.size() != size || std::memcmp(bytes.data(), data, size) != 0) std::abort();
   return 0;
 }

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "memory_file.h"
 #include "run/core/error_channel.h"
 #include "run/core/file_system.h"
+#include "support/memory_file_system.h"
 #include "tables/table_slots.h"
 
 namespace {
@@ -44,25 +44,7 @@ std::vector<std::string> modelLines(std::string_view bytes) {
   return lines;
 }
 
-using fuzzing::MemoryFile;
-
-class MemoryFileSystem final : public FileSystem {
- public:
-  std::map<std::string, std::string> files;
-  std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
-    err = 0;
-    auto it = files.find(name);
-    if (mode == OpenMode::CreateExclusive) {
-      it = files.insert_or_assign(name, std::string()).first;
-    } else if (it == files.end()) {
-      err = ENOENT;
-      return nullptr;
-    }
-    return std::make_unique<MemoryFile>(it->second);
-  }
-  int remove(const std::string& name) override { return files.erase(name) ? 0 : ENOENT; }
-  bool exists(const std::string& name) override { return files.count(name) != 0; }
-};
+using testsupport::MemoryFileSystem;
 
 }  // namespace
 

@@ -35,7 +35,7 @@ TEST(RunReports, Texts) {
 
 TEST(RunReportsDeathTest, UnrecoverableEndsWithStatusOneAndALogEntry) {
   VirtualRun run;
-  const std::string dir = run.dir.string();
+  const std::string dir = run.dir.path().string();
   EXPECT_EXIT(
       {
         if (chdir(dir.c_str()) != 0) _exit(2);

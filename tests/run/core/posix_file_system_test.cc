@@ -17,6 +17,7 @@
 
 #include "run/core/file_system.h"
 #include "run/core/os_error.h"
+#include "support/scratch_dir.h"
 
 namespace zephranol {
 namespace {
@@ -28,13 +29,7 @@ constexpr OpenMode kAllModes[] = {OpenMode::ExclusiveReadWrite, OpenMode::Shared
 
 class PosixFiles : public ::testing::Test {
  protected:
-  PosixFiles() {
-    std::string pattern = (fs::temp_directory_path() / "zephranol-fs-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-  }
-  ~PosixFiles() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_.file(name); }
   static void write(const std::string& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
   }
@@ -43,7 +38,7 @@ class PosixFiles : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  fs::path dir_;
+  testsupport::ScratchDir dir_{"zephranol-fs"};
 };
 
 TEST_F(PosixFiles, OnlyRegularFilesOpenInEveryModeWithTheCodeOfADirectory) {

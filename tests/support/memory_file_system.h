@@ -1,17 +1,21 @@
-// A file held in memory for the fuzz targets: every call succeeds, so the
-// fuzzer spends its time in the code under test rather than on the disk.
+// Files held in memory, for the fuzz targets and tests that need no disk:
+// every call on a file succeeds, so the time goes to the code under test.
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "run/core/file_system.h"
 
-namespace zephranol::fuzzing {
+namespace zephranol::testsupport {
 
+// A view of bytes owned elsewhere, read and written as a file.
 class MemoryFile final : public FileHandle {
  public:
   explicit MemoryFile(std::string& bytes) : bytes_(bytes) {}
@@ -46,4 +50,25 @@ class MemoryFile final : public FileHandle {
   std::string& bytes_;
 };
 
-}  // namespace zephranol::fuzzing
+// Files by name; a create starts a file afresh, any other open of a missing
+// name fails as the disk would.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+
+  std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
+    err = 0;
+    auto it = files.find(name);
+    if (mode == OpenMode::CreateExclusive) {
+      it = files.insert_or_assign(name, std::string()).first;
+    } else if (it == files.end()) {
+      err = ENOENT;
+      return nullptr;
+    }
+    return std::make_unique<MemoryFile>(it->second);
+  }
+  int remove(const std::string& name) override { return files.erase(name) ? 0 : ENOENT; }
+  bool exists(const std::string& name) override { return files.count(name) != 0; }
+};
+
+}  // namespace zephranol::testsupport
