@@ -105,6 +105,8 @@ struct NoCellsCase {
   std::optional<Value> cols;
 };
 
+void PrintTo(const NoCellsCase& c, std::ostream* out) { *out << c.name; }
+
 class NoCellsRead : public testing::TestWithParam<NoCellsCase> {};
 
 TEST_P(NoCellsRead, EveryOffDiagonalCellIsZero) {
@@ -193,6 +195,8 @@ struct ErrorOrderCase {
   std::vector<std::string> messages;
 };
 
+void PrintTo(const ErrorOrderCase& c, std::ostream* out) { *out << c.name; }
+
 class ErrorOrder : public testing::TestWithParam<ErrorOrderCase> {};
 
 // Default at the open error: the pair goes on without the table and stops
@@ -238,6 +242,8 @@ struct BadMatrixCase {
   std::vector<std::vector<Cell>> rows;
   std::string message;
 };
+
+void PrintTo(const BadMatrixCase& c, std::ostream* out) { *out << c.name; }
 
 class BadMatrix : public testing::TestWithParam<BadMatrixCase> {};
 

@@ -1,6 +1,7 @@
 // Tables built from structure-description tables.
 #include <optional>
 
+#include "support/case_names.h"
 #include "tables/table.h"
 #include "table_test_support.h"
 
@@ -15,6 +16,15 @@ struct Row {
   int length;
   std::optional<int> decimals;  // nothing: left blank
 };
+
+void PrintTo(const Row& r, std::ostream* out) {
+  *out << '"' << r.name << "\" \"" << r.type << "\" " << r.length << ' ';
+  if (r.decimals) {
+    *out << *r.decimals;
+  } else {
+    *out << "(blank)";
+  }
+}
 
 class StructureTables : public TableFixture {
  protected:
@@ -99,7 +109,11 @@ TEST_P(BadDescription, IsAnArgumentErrorAndCreatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadDescription,
                          ::testing::Values(Row{"A", "X", 5, 0}, Row{"A", " ", 5, 0},
-                                           Row{"A", "N", 256, 0}));
+                                           Row{"A", "N", 256, 0}),
+                         [](const auto& info) {
+                           return "Type" + testsupport::textName(info.param.type) + "Length" +
+                                  std::to_string(info.param.length);
+                         });
 
 TEST_F(StructureTables, EmptyNameFailsSilently) {
   writeStructure({{"A", "C", 3, 0}, {"   ", "C", 3, 0}});

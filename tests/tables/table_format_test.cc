@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/case_names.h"
 #include "tables/field_codec.h"
 #include "tables/table.h"
 #include "tables/table_format.h"
@@ -162,6 +163,12 @@ struct DecodeCase {
   NumValue expected;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+  *out << c.field.type << ' ' << c.field.length << '.' << int{c.field.decimals} << " \"" << c.text
+       << "\" as ";
+  PrintTo(c.expected, out);
+}
+
 class NumericFieldText : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(NumericFieldText, DecodesToNumberWithFieldFormat) {
@@ -181,7 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{field("A", 'N', 5), "     ", NumValue::int32(0, 5)},
                       DecodeCase{field("A", 'N', 19, 8), std::string(19, '*'),
                                  NumValue::dbl(0, 10, 8)},
-                      DecodeCase{field("A", 'F', 10, 2), "  1.25E+02", NumValue::dbl(125, 7, 2)}));
+                      DecodeCase{field("A", 'F', 10, 2), "  1.25E+02", NumValue::dbl(125, 7, 2)}),
+    [](const auto& info) {
+      const DecodeCase& c = info.param;
+      return c.field.type + std::to_string(c.field.length) + "_" + testsupport::textName(c.text);
+    });
 
 TEST(FieldText, NumbersAreRenderedIntoTheirFieldOrFilledWithAsterisks) {
   FieldDesc n5 = field("A", 'N', 5);

@@ -2,6 +2,7 @@
 // the errors each gives, with the file left as it was.
 #include <sys/stat.h>
 
+#include "support/case_names.h"
 #include "table_test_support.h"
 
 namespace zephranol {
@@ -28,6 +29,8 @@ struct BadInput {
   const char* message;  // after "Error DBFNTX/"
   bool retry;
 };
+
+void PrintTo(const BadInput& c, std::ostream* out) { *out << c.what; }
 
 std::string withByte(std::string s, std::size_t at, char value) {
   s[at] = value;
@@ -67,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"lower-case type", withByte(goodTable(), 43, 'n'), "1012  Corruption detected: ",
                  false},
         BadInput{"not a table", "Just some text, and rather more of it than a header holds.\r\n",
-                 "1012  Corruption detected: ", true}));
+                 "1012  Corruption detected: ", true}),
+    [](const auto& info) { return testsupport::wordsName(info.param.what); });
 
 TEST_F(TableOpen, HeaderLengthBeyondTheFileOpensEmpty) {
   // A stored header length far past the end: every descriptor slot that

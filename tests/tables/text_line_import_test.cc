@@ -1,4 +1,5 @@
 // Loading a text file line by line into a table of one C 254 field.
+#include "support/case_names.h"
 #include "table_test_support.h"
 
 namespace zephranol {
@@ -25,6 +26,8 @@ struct ImportCase {
   std::string content;
   std::vector<std::string> lines;  // before padding to 254
 };
+
+void PrintTo(const ImportCase& c, std::ostream* out) { *out << c.what; }
 
 class LineWindows : public TextLineImport, public ::testing::WithParamInterface<ImportCase> {};
 
@@ -60,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"long last line", chars(600), {chars(254)}},
         ImportCase{"long line then line end at the end", chars(600) + "\r\n", {chars(254)}},
         ImportCase{"long line then line end and end mark", chars(600) + "\r\n\x1A",
-                   {chars(254)}}));
+                   {chars(254)}}),
+    [](const auto& info) { return testsupport::wordsName(info.param.what); });
 
 TEST_F(TextLineImport, LineFeedsAloneEndNothing) {
   std::string content;

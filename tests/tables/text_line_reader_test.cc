@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
+
 namespace zephranol {
 namespace {
 
@@ -80,6 +82,8 @@ struct ReportCase {
   std::uint64_t quarters;
 };
 
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.what; }
+
 class ReportedSize : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReportedSize, ChangesNoLine) {
@@ -108,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"beyond 1 MB, says a quarter", 2 * kMegabyte + 300, 0, 1},
                       ReportCase{"beyond 1 MB, says a thousand times more", 2 * kMegabyte,
                                  0, 4000},
-                      ReportCase{"beyond 1 MB, size unknown", 2 * kMegabyte, EIO, 0}));
+                      ReportCase{"beyond 1 MB, size unknown", 2 * kMegabyte, EIO, 0}),
+    [](const auto& info) { return testsupport::wordsName(info.param.what); });
 
 }  // namespace
 }  // namespace zephranol

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "values/evaluate_answer.h"
 
 namespace zephranol {
@@ -45,6 +46,11 @@ struct AnswerCase {
   NumValue expected;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+  *out << '"' << c.text << "\" as ";
+  PrintTo(c.expected, out);
+}
+
 class AnswerValues : public EvaluateAnswer, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(AnswerValues, Evaluates) {
@@ -68,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"1.50", NumValue::dbl(1.5, 10, 2)},
                       AnswerCase{".5", NumValue::dbl(0.5, 10, 1)},
                       AnswerCase{"3000000000", NumValue::int64(3000000000LL, 10)},
-                      AnswerCase{"1000000000", NumValue::int32(1000000000, 20)}));
+                      AnswerCase{"1000000000", NumValue::int32(1000000000, 20)}),
+    [](const auto& info) { return testsupport::textName(info.param.text); });
 
 TEST_F(EvaluateAnswer, DivisionByZeroGivesTheDefaultAnswer) {
   ErrorChannel quiet;  // the silent zero-divisor answer

@@ -1,6 +1,7 @@
 // Reading numbers from text: values, kinds and the widths the text implies.
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "values/number_text.h"
 
 namespace zephranol {
@@ -10,6 +11,11 @@ struct ParseCase {
   std::string text;
   NumValue expected;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) {
+  *out << '"' << c.text << "\" as ";
+  PrintTo(c.expected, out);
+}
 
 class TextToNumberTable : public ::testing::TestWithParam<ParseCase> {};
 
@@ -30,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"-.5", NumValue::dbl(-0.5, 2, 1)},
                       ParseCase{"+8", NumValue::int32(8, 2)},
                       ParseCase{"4294967296", NumValue::int64(4294967296LL, 10)},
-                      ParseCase{"99999999999999999999", NumValue::dbl(1e20, 20, 0)}));
+                      ParseCase{"99999999999999999999", NumValue::dbl(1e20, 20, 0)}),
+    [](const auto& info) { return testsupport::textName(info.param.text); });
 
 TEST(ParseNumberText, SwitchesToDoubleBeyondSixtyFourBits) {
   ParsedNumber fits = parseNumberText("9223372036854775807");

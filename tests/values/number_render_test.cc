@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "values/number_text.h"
 
 namespace zephranol {
@@ -23,6 +24,19 @@ struct RenderCase {
 
 NumValue i32(std::int32_t v) { return NumValue::int32(v); }
 NumValue dbl(double v) { return NumValue::dbl(v, 10, 2); }
+
+void PrintTo(const RenderCase& c, std::ostream* out) {
+  PrintTo(c.value, out);
+  *out << " in " << c.size << '.' << c.decimals;
+}
+
+// The value as %.17g gives, so that near values still differ.
+std::string valueName(const NumValue& n) {
+  if (n.kind != NumKind::Double) return testsupport::textName(std::to_string(n.integer));
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", n.real);
+  return testsupport::textName(text);
+}
 
 class RenderTable : public ::testing::TestWithParam<RenderCase> {};
 
@@ -74,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{NumValue::int64(std::numeric_limits<std::int64_t>::min(), 20), 20, 0, 0,
                    "-9223372036854775808", true},
         RenderCase{dbl(0.5), 2, 2, 0, "", false},
-        RenderCase{dbl(-0.0), 5, 2, 1, "0.00", true}));
+        RenderCase{dbl(-0.0), 5, 2, 1, "0.00", true}),
+    [](const auto& info) {
+      const RenderCase& c = info.param;
+      return valueName(c.value) + "_In" + std::to_string(c.size) + "_" + std::to_string(c.decimals);
+    });
 
 TEST(RenderNumber, WidthNinetyNineAlwaysFails) {
   EXPECT_FALSE(renderNumber(NumValue::dbl(1.0, 99, 0), 10, 0).success);
