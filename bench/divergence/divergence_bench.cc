@@ -20,8 +20,8 @@
 #include "divergence/divergence_table.h"
 #include "divergence/memory_budget.h"
 #include "divergence/worker_threads.h"
-#include "run/console/quiet_console_backend.h"
 #include "run/context/run_context.h"
+#include "support/quiet_console_backend.h"
 #include "support/scratch_dir.h"
 
 namespace zephranol {

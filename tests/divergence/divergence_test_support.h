@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "run/console/quiet_console_backend.h"
 #include "run/context/run_context.h"
+#include "support/quiet_console_backend.h"
 #include "support/recording_run.h"
 #include "support/scratch_dir.h"
 #include "tables/table_format.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "run/console/virtual_console_backend.h"
 #include "run/context/run_context.h"
 #include "support/recording_run.h"
 #include "support/scratch_dir.h"
+#include "support/virtual_console_backend.h"
 #include "tables/table_format.h"
 #include "values/num_arith.h"
 

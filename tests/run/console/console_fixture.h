@@ -14,12 +14,12 @@
 #include "run/console/error_handler.h"
 #include "run/console/transcript.h"
 #include "run/console/unrecoverable_failure.h"
-#include "run/console/virtual_console_backend.h"
 #include "run/core/error_channel.h"
 #include "run/core/file_system.h"
 #include "run/core/run_variables.h"
 #include "support/faulty_file_system.h"
 #include "support/scratch_dir.h"
+#include "support/virtual_console_backend.h"
 
 namespace zephranol {
 
