@@ -11,7 +11,7 @@
 set -euo pipefail
 stage=${1:-test}
 build_packages=(cmake g++ python3)
-test_packages=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux strace util-linux
+test_packages=(ninja-build libgtest-dev libbenchmark-dev tmux strace util-linux
                python3-dbfread python3-networkx python3-igraph gdal-bin)
 check_packages=(clang libclang-rt-dev)
 

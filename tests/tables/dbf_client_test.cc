@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "table_test_support.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 using namespace zephranol::tabletest;
 
-constexpr const char* kPython = "/usr/bin/python3";
+// The python3 the build found, quoted for the shell.
+const std::string kPython = std::string("'") + ZEPHRANOL_PYTHON + "'";
 
 // Prints every field and every record (live ones, then deleted ones) of the
 // table named on the command line.
@@ -31,12 +33,12 @@ for r in table.deleted:
 class DbfClient : public TableFixture {
  protected:
   bool haveReader() {
-    const std::string probe = std::string(kPython) + " -c 'import dbfread' 2>/dev/null";
+    const std::string probe = kPython + " -c 'import dbfread' 2>/dev/null";
     return std::system(probe.c_str()) == 0;
   }
   std::string readWithClient(const std::string& table) {
     writeBytes(path("read.py"), kReaderScript);
-    const std::string command = std::string(kPython) + " " + path("read.py") + " " + path(table);
+    const std::string command = kPython + " " + path("read.py") + " " + path(table);
     std::string output;
     if (FILE* p = popen(command.c_str(), "r")) {
       std::array<char, 4096> buffer{};
