@@ -145,7 +145,11 @@ struct Scene {
     grid.setUsedRows(startRow);
     grid.takeChanges();
   }
-  void frame() { terminal.feed(renderer.update(grid)); }
+  std::string frame() {
+    std::string bytes = renderer.update(grid);
+    terminal.feed(bytes);
+    return bytes;
+  }
   void resize(int rows, int cols) {
     terminal.resize(rows, cols);
     renderer.setWindowSize(rows, cols);
@@ -389,6 +393,119 @@ TEST(TerminalRenderer, TheOverlayLeavesTheTerminalAsWithoutIt) {
     EXPECT_EQ(with.terminal.history(), without.terminal.history());
     EXPECT_EQ(with.terminal.row(), without.terminal.row());
     EXPECT_EQ(with.terminal.col(), without.terminal.col());
+  }
+}
+
+struct UpdateCase {
+  const char* name;
+  std::function<void(Scene&)> before;  // drawn by a first update
+  std::function<void(Scene&)> change;
+  std::string bytes;  // what the next update sends
+};
+
+void box(ScreenGrid& g, int top, int left, int bottom, int right) {
+  g.setFocus(GridRect{top, left, bottom, right});
+  g.setCursorVisible(false);
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) g.setCell(r, c, Cell{'#', kBoxColour});
+  }
+}
+
+// The bytes of one update after a first one, on a 3 x 10 grid with the
+// cursor at the top-left: only what changed, the cursor put back, nothing
+// sent twice.
+TEST(TerminalRenderer, AnUpdateSendsWhatChangedSinceTheLast) {
+  const auto none = [](Scene&) {};
+  const auto text = [](const char* bytes) { return [bytes](Scene& s) { s.grid.render(bytes); }; };
+  const UpdateCase cases[] = {
+      {"nothing changed", none, none, ""},
+      {"text at the cursor needs no movement", none, text("abc"), "abc"},
+      {"a changed cell, then the cursor back", none,
+       [](Scene& s) { s.grid.setCell(1, 4, Cell{'x', kStandardColour}); },
+       "\x1b[2;5Hx\x1b[1;1H"},
+      {"a gap of six shown cells is written again", text("abcdefghi"),
+       [](Scene& s) {
+         s.grid.setCell(0, 0, Cell{'A', kStandardColour});
+         s.grid.setCell(0, 7, Cell{'H', kStandardColour});
+       },
+       "\x1b[1;1HAbcdefgH\x1b[1;10H"},
+      {"a gap of seven is moved over", text("abcdefghi"),
+       [](Scene& s) {
+         s.grid.setCell(0, 0, Cell{'A', kStandardColour});
+         s.grid.setCell(0, 8, Cell{'I', kStandardColour});
+       },
+       "\x1b[1;1HA\x1b[1;9HI"},
+      {"a gap in another colour is moved over",
+       [](Scene& s) {
+         s.grid.render("abcdefgh");
+         s.grid.setCell(0, 2, Cell{'C', kBoxColour});
+       },
+       [](Scene& s) {
+         s.grid.setCell(0, 0, Cell{'A', kStandardColour});
+         s.grid.setCell(0, 4, Cell{'E', kStandardColour});
+       },
+       "\x1b[1;1HA\x1b[1;5HE\x1b[1;9H"},
+      {"cells the program never wrote are moved over, not blanked", none,
+       [](Scene& s) { s.grid.setCell(0, 3, Cell{'b', kStandardColour}); },
+       "\x1b[1;4Hb\x1b[1;1H"},
+      {"after the last column a movement, never the terminal's wrap", none,
+       [](Scene& s) {
+         s.grid.setCell(0, 9, Cell{'z', kStandardColour});
+         s.grid.setCell(1, 0, Cell{'y', kStandardColour});
+       },
+       "\x1b[1;10Hz\x1b[2;1Hy\x1b[1;1H"},
+      {"the cursor moves alone", none, [](Scene& s) { s.grid.setCursor(2, 5); }, "\x1b[3;6H"},
+      {"the cursor hidden", none, [](Scene& s) { s.grid.setCursorVisible(false); },
+       "\x1b[?25l"},
+      {"the cursor shown again", [](Scene& s) { s.grid.setCursorVisible(false); },
+       [](Scene& s) { s.grid.setCursorVisible(true); }, "\x1b[?25h"},
+      {"the bell", none, text("\a"), "\a"},
+      {"the dialog's box in its colours, the cursor hidden", none,
+       [](Scene& s) {
+         box(s.grid, 1, 2, 2, 4);
+         s.grid.setCell(2, 3, Cell{'O', kChoiceColour});
+       },
+       "\x1b[2;3H\x1b[0;97;41m###\x1b[3;3H#\x1b[0;97;44mO\x1b[0;97;41m#\x1b[0m\x1b[1;1H\x1b[?25l"},
+      {"the box taken away gives the text under it back",
+       [](Scene& s) {
+         s.grid.render("\r\nabcdef");
+         s.grid.setCell(1, 2, Cell{'#', kBoxColour});
+         s.grid.setCell(1, 3, Cell{'#', kBoxColour});
+       },
+       [](Scene& s) {
+         s.grid.setCell(1, 2, Cell{'c', kStandardColour});
+         s.grid.setCell(1, 3, Cell{'d', kStandardColour});
+       },
+       "\x1b[2;3Hcd\x1b[2;7H"},
+      {"a row scrolled off stands on the top row for the line feed", none,
+       text("a\r\nb\r\nc\r\nd"), "a\x1b[2;1Hb\x1b[3;1Hc\r\nd"},
+      {"rows beyond the screen are written as lines", none,
+       text("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"), "1\x1b[2;1H2\x1b[3;1H3\r\n4\r\n5\r\n6\r\n7"},
+      {"a resize to the grid's size draws every row again", text("ab"),
+       [](Scene& s) { s.resize(3, 10); },
+       "\x1b[1;1H\x1b[2Kab\x1b[2;1H\x1b[2K\x1b[3;1H\x1b[2K\x1b[1;3H"},
+      {"a smaller window shows the cursor's corner", text("\r\n\r\nabcdefgh"),
+       [](Scene& s) { s.resize(2, 5); }, "\x1b[1;1H\x1b[2K\x1b[2;1H\x1b[2Kefgh"},
+      {"a smaller window shows the dialog's box rather than the cursor",
+       text("\r\n\r\nabcdefgh"),
+       [](Scene& s) {
+         s.resize(2, 5);
+         box(s.grid, 0, 1, 1, 3);
+       },
+       "\x1b[1;1H\x1b[2K \x1b[0;97;41m###\x1b[0m\x1b[2;1H\x1b[2K \x1b[0;97;41m###\x1b[0m\x1b[?25l"},
+  };
+  for (const UpdateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s(3, 10, 0);
+    s.renderer = TerminalRenderer(3, 10, false, true);
+    c.before(s);
+    s.frame();
+    c.change(s);
+    EXPECT_EQ(s.frame(), c.bytes);
+    EXPECT_EQ(s.frame(), "");
+    EXPECT_EQ(s.terminal.screen(),
+              clipped(s.grid, s.renderer.viewTop(), s.renderer.viewLeft(),
+                      s.renderer.windowRows(), s.renderer.windowCols()));
   }
 }
 
