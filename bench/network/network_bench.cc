@@ -1,7 +1,9 @@
 // The network phases at full size: 1024 nodes with the full value table.
 // The revision is set against a bare triple loop over an in-memory value
-// matrix that makes the same comparisons, measured in the same run.
+// matrix that makes the same comparisons, measured in the same run; the
+// revision search and the whole phases on one thread and on one per core.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "network/transition_table.h"
 #include "run/console/console_backend.h"
 #include "run/context/run_context.h"
+#include "run/core/worker_threads.h"
 #include "support/scratch_dir.h"
 #include "tables/table_format.h"
 
@@ -101,13 +104,17 @@ void BM_FindRevisions(benchmark::State& state) {
                       NumValue::dbl(v[(i - 1) * n + (j - 1)], kValueWidth, kValueDecimals)});
     }
   }
+  // The second argument: the threads to search on, 0 for one per core.
+  const unsigned threads =
+      state.range(1) == 0 ? workerThreadCount() : static_cast<unsigned>(state.range(1));
   for (auto _ : state) {
-    std::vector<Revision> revisions = findRevisions(rows);
+    std::vector<Revision> revisions = findRevisions(rows, {}, threads);
     benchmark::DoNotOptimize(revisions.data());
     state.counters["revised"] = static_cast<double>(revisions.size());
   }
+  state.counters["threads"] = threads;
 }
-BENCHMARK(BM_FindRevisions)->Arg(kNodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindRevisions)->Args({kNodes, 1})->Args({kNodes, 0})->Unit(benchmark::kMillisecond);
 
 // A terminal of 25 x 80 cells that shows nothing: the screen model is kept
 // up to date and its changes are taken, as a real terminal's would be.
@@ -183,6 +190,13 @@ double peakMegabytes() {
 // the screen model of a 25 x 80 console.
 void BM_NetworkPhases(benchmark::State& state) {
   const int nodes = static_cast<int>(state.range(0));
+  // The second argument: the threads the phases use, 0 for one per core.
+  if (state.range(1) == 0) {
+    unsetenv(kThreadsVariable);
+  } else {
+    setenv(kThreadsVariable, std::to_string(state.range(1)).c_str(), 1);
+  }
+  state.counters["threads"] = workerThreadCount();
   constexpr int kArcsPerNode = 4;
   NetworkSet set(nodes, kArcsPerNode);
   for (auto _ : state) {
@@ -219,7 +233,7 @@ void BM_NetworkPhases(benchmark::State& state) {
   }
   state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_NetworkPhases)->Arg(kNodes)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_NetworkPhases)->Args({kNodes, 1})->Args({kNodes, 0})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace zephranol

@@ -21,7 +21,7 @@
 #include "divergence/pair_workers.h"
 #include "divergence/phase_answers.h"
 #include "divergence/step_by_step_pair.h"
-#include "divergence/worker_threads.h"
+#include "run/core/worker_threads.h"
 #include "run/context/phase_progress.h"
 #include "run/context/run_context.h"
 #include "tables/named_fields.h"

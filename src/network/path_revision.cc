@@ -2,9 +2,12 @@
 #include "network/path_revision.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <limits>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "values/num_arith.h"
@@ -19,6 +22,11 @@ constexpr Position kNoRow = std::numeric_limits<Position>::max();
 // transition; a table with scattered node numbers looks its legs up by key.
 constexpr std::size_t kDenseCellsPerRow = 4;
 constexpr std::size_t kDenseCellsMinimum = 1024;
+// Blocks of groups per searching thread: enough that a thread held up by
+// other work on the machine leaves its share to the others.
+constexpr std::size_t kBlocksPerThread = 16;
+// How often the calling thread asks keepGoing once its own blocks are done.
+constexpr auto kWaitSlice = std::chrono::milliseconds(5);
 
 // Dense indices for the node numbers of the table, in ascending order.
 class NodeIndex {
@@ -145,47 +153,127 @@ Position lastQualifying(const double* firstLegs, const double* secondLegs, std::
   return best;
 }
 
-std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
-                                      const std::vector<Position>& citedIndex,
-                                      const SecondLegs& legs, const KeepGoing& keepGoing) {
-  std::vector<Revision> revisions;
-  const std::size_t width = legs.width();
-  std::vector<double> values(rows.size());
-  for (std::size_t r = 0; r < rows.size(); ++r) values[r] = rows[r].value.real;
-  // legValues[j][k]: v(k, j), or not-a-number when there is no such row.
-  std::vector<double> legValues(width * width, std::numeric_limits<double>::quiet_NaN());
-  for (std::size_t j = 0; j < width; ++j) {
-    const Position* column = legs.column(j);
-    for (std::size_t k = 0; k < width; ++k) {
-      if (column[k] != kNoRow) legValues[j * width + k] = values[column[k]];
-    }
-  }
+// The second legs v(k, j) of the Double path, looked up by node indices.
+struct DoubleLegs {
+  std::size_t width;
+  std::vector<double> values;     // v of every row
+  std::vector<double> legValues;  // [j][k]: v(k, j), or not-a-number
+};
+
+// The revisions of the groups that start at starts[first] ... before
+// starts[last] (starts ends with rows.size()), appended to `out`; false when
+// `keepGoing` gave up (between transitions).
+template <typename KeepSearching>
+bool reviseGroups(const std::vector<Position>& citedIndex,
+                  const SecondLegs& legs, const DoubleLegs& d,
+                  const std::vector<std::size_t>& starts, std::size_t first, std::size_t last,
+                  std::vector<Revision>& out, const KeepSearching& keepSearching) {
+  const std::size_t width = d.width;
   // The second legs of one transition's candidates, when the cited nodes of
   // its group do not simply count up.
   std::vector<double> gathered;
-  for (std::size_t begin = 0, end = 0; begin < rows.size(); begin = end) {
-    end = groupEnd(rows, begin);
+  for (std::size_t g = first; g < last; ++g) {
+    const std::size_t begin = starts[g];
+    const std::size_t end = starts[g + 1];
     bool consecutive = true;  // cited nodes k, k + 1, ... as a built table lists them
     for (std::size_t q = begin + 1; q < end; ++q) {
       consecutive = consecutive && citedIndex[q] == citedIndex[q - 1] + 1;
     }
     for (std::size_t p = begin; p + 1 < end; ++p) {
-      if (keepGoing && !keepGoing()) return {};
-      const std::size_t first = p + 1;
-      const std::size_t count = end - first;
-      const double* intoJ = &legValues[citedIndex[p] * width];
-      const double* secondLegs = intoJ + citedIndex[first];
+      if (!keepSearching(p)) return false;
+      const std::size_t next = p + 1;
+      const std::size_t count = end - next;
+      const double* intoJ = &d.legValues[citedIndex[p] * width];
+      const double* secondLegs = intoJ + citedIndex[next];
       if (!consecutive) {
         gathered.resize(count);
-        for (std::size_t q = 0; q < count; ++q) gathered[q] = intoJ[citedIndex[first + q]];
+        for (std::size_t q = 0; q < count; ++q) gathered[q] = intoJ[citedIndex[next + q]];
         secondLegs = gathered.data();
       }
-      Position found = lastQualifying(&values[first], secondLegs, count, values[p]);
+      Position found = lastQualifying(&d.values[next], secondLegs, count, d.values[p]);
       if (found == kNoRow) continue;
-      const std::size_t firstLeg = first + found;
-      revisions.push_back({p, firstLeg, legs.column(citedIndex[p])[citedIndex[firstLeg]]});
+      const std::size_t firstLeg = next + found;
+      out.push_back({p, firstLeg, legs.column(citedIndex[p])[citedIndex[firstLeg]]});
     }
   }
+  return true;
+}
+
+std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
+                                      const std::vector<Position>& citedIndex,
+                                      const SecondLegs& legs, const KeepGoing& keepGoing,
+                                      unsigned threads) {
+  DoubleLegs d{legs.width(), std::vector<double>(rows.size()), {}};
+  const std::size_t width = d.width;
+  for (std::size_t r = 0; r < rows.size(); ++r) d.values[r] = rows[r].value.real;
+  d.legValues.assign(width * width, std::numeric_limits<double>::quiet_NaN());
+  for (std::size_t j = 0; j < width; ++j) {
+    const Position* column = legs.column(j);
+    for (std::size_t k = 0; k < width; ++k) {
+      if (column[k] != kNoRow) d.legValues[j * width + k] = d.values[column[k]];
+    }
+  }
+  std::vector<std::size_t> starts;
+  for (std::size_t begin = 0; begin < rows.size(); begin = groupEnd(rows, begin)) {
+    starts.push_back(begin);
+  }
+  const std::size_t groups = starts.size();
+  starts.push_back(rows.size());
+
+  if (threads <= 1 || groups < 2) {
+    std::vector<Revision> revisions;
+    const bool whole = reviseGroups(citedIndex, legs, d, starts, 0, groups, revisions,
+                                    [&keepGoing](std::size_t p) { return !keepGoing || keepGoing(p); });
+    return whole ? revisions : std::vector<Revision>{};
+  }
+
+  // Blocks of whole groups, taken in turn by every thread; each block's
+  // revisions are kept apart and joined in block order, so the result is
+  // the one-thread result.
+  const std::size_t blocks = std::min<std::size_t>(groups, std::size_t{threads} * kBlocksPerThread);
+  std::vector<std::vector<Revision>> found(blocks);
+  std::atomic<std::size_t> nextBlock{0};
+  std::atomic<std::size_t> blocksDone{0};
+  std::atomic<std::size_t> searched{0};
+  std::atomic<bool> stop{false};
+  const auto blockGroups = [&](std::size_t b) {
+    return std::pair{groups * b / blocks, groups * (b + 1) / blocks};
+  };
+  const auto work = [&](const auto& keepSearching) {
+    for (;;) {
+      const std::size_t b = nextBlock.fetch_add(1);
+      if (b >= blocks) return true;
+      const auto [first, last] = blockGroups(b);
+      if (!reviseGroups(citedIndex, legs, d, starts, first, last, found[b], keepSearching)) {
+        return false;
+      }
+      searched.fetch_add(starts[last] - starts[first]);
+      blocksDone.fetch_add(1);
+    }
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(threads - 1);
+  for (unsigned t = 1; t < threads; ++t) {
+    workers.emplace_back([&] { work([&stop](std::size_t) { return !stop.load(std::memory_order_relaxed); }); });
+  }
+  // The calling thread searches too, asking keepGoing between its own
+  // transitions, and then while it waits for the last blocks.
+  bool whole = work([&](std::size_t) { return !keepGoing || keepGoing(searched.load()); });
+  while (whole && blocksDone.load() < blocks) {
+    if (keepGoing && !keepGoing(searched.load())) {
+      whole = false;
+      break;
+    }
+    std::this_thread::sleep_for(kWaitSlice);
+  }
+  // Asked once more, so that a search the workers finished on their own
+  // is given up as on one thread.
+  whole = whole && (!keepGoing || keepGoing(searched.load()));
+  stop.store(true);
+  for (std::thread& w : workers) w.join();
+  if (!whole) return {};
+  std::vector<Revision> revisions;
+  for (std::vector<Revision>& block : found) revisions.insert(revisions.end(), block.begin(), block.end());
   return revisions;
 }
 
@@ -198,7 +286,7 @@ std::vector<Revision> reviseByNumValues(const std::vector<TransitionRow>& rows,
   for (std::size_t begin = 0, end = 0; begin < rows.size(); begin = end) {
     end = groupEnd(rows, begin);
     for (std::size_t p = begin; p < end; ++p) {
-      if (keepGoing && !keepGoing()) return {};
+      if (keepGoing && !keepGoing(p)) return {};
       Revision revision{p, 0, 0};
       bool revised = false;
       for (std::size_t q = p + 1; q < end; ++q) {
@@ -220,11 +308,11 @@ std::vector<Revision> reviseByNumValues(const std::vector<TransitionRow>& rows,
 }  // namespace
 
 std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows,
-                                    const KeepGoing& keepGoing) {
+                                    const KeepGoing& keepGoing, unsigned threads) {
   NodeIndex nodes(rows);
   std::vector<Position> citedIndex;
   SecondLegs legs(rows, nodes, citedIndex);
-  if (legs.dense() && allDoubles(rows)) return reviseByDoubles(rows, citedIndex, legs, keepGoing);
+  if (legs.dense() && allDoubles(rows)) return reviseByDoubles(rows, citedIndex, legs, keepGoing, threads);
   return reviseByNumValues(rows, citedIndex, legs, keepGoing);
 }
 

@@ -39,13 +39,17 @@ struct Revision {
   std::size_t secondLeg = 0;
 };
 
-// Asked between transitions; false gives the search up (the run is ending).
-using KeepGoing = std::function<bool()>;
+// Asked on the calling thread between transitions, with the number of
+// transitions searched so far (on every thread); false gives the search up
+// (the run is ending).
+using KeepGoing = std::function<bool(std::size_t searched)>;
 
 // The revisions of the transitions `rows`, given in index order, in that
-// order; none when keepGoing gave the search up.
+// order; none when keepGoing gave the search up. With threads > 1 the groups
+// of transitions with all-Double values are searched on that many threads,
+// the calling one among them; the result is the same.
 // REQUIRES: citing and cited nodes are integers (fields without decimals).
 std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows,
-                                    const KeepGoing& keepGoing = {});
+                                    const KeepGoing& keepGoing = {}, unsigned threads = 1);
 
 }  // namespace zephranol

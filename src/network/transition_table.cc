@@ -16,6 +16,7 @@
 #include "network/value_table.h"
 #include "run/context/phase_progress.h"
 #include "run/context/run_context.h"
+#include "run/core/worker_threads.h"
 #include "tables/structure_tables.h"
 #include "values/num_arith.h"
 #include "values/number_text.h"
@@ -156,12 +157,14 @@ void reviseTransitions(RunContext& ctx) {
   const int secondLegField = tables.fieldIndex(kSecondLegField);
   const int revisionField = tables.fieldIndex(kRevisionField);
   PhaseProgress progress(ctx, "Revision", "transitions", static_cast<long long>(rows.size()));
-  long long searched = 0;
-  const std::vector<Revision> revisions = findRevisions(rows, [&ctx, &progress, &searched] {
-    progress.set(searched++);
-    ctx.pollKeyboard();
-    return !ctx.errors.endRequested();
-  });
+  const std::vector<Revision> revisions = findRevisions(
+      rows,
+      [&ctx, &progress](std::size_t searched) {
+        progress.set(static_cast<long long>(searched));
+        ctx.pollKeyboard();
+        return !ctx.errors.endRequested();
+      },
+      workerThreadCount());
   if (ctx.errors.endRequested()) return;
   for (const Revision& revision : revisions) {
     ctx.pollKeyboard();

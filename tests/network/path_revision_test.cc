@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -67,8 +69,8 @@ TEST(PathRevision, GivingUpFindsNothing) {
   for (bool asIntegers : {false, true}) {
     std::vector<TransitionRow> rows = rowsInIndexOrder(kWorkedExample, asIntegers);
     int asked = 0;
-    EXPECT_TRUE(findRevisions(rows, [&asked] { return ++asked < 3; }).empty()) << asIntegers;
-    EXPECT_EQ(findRevisions(rows, [] { return true; }).size(), 1u) << asIntegers;
+    EXPECT_TRUE(findRevisions(rows, [&asked](std::size_t) { return ++asked < 3; }).empty()) << asIntegers;
+    EXPECT_EQ(findRevisions(rows, [](std::size_t) { return true; }).size(), 1u) << asIntegers;
   }
 }
 
@@ -124,6 +126,63 @@ TEST(PathRevision, IntegerValuesFollowTheSameRule) {
       EXPECT_EQ(byDoubles[r].via, byIntegers[r].via);
       EXPECT_EQ(byDoubles[r].firstLeg, byIntegers[r].firstLeg);
       EXPECT_EQ(byDoubles[r].secondLeg, byIntegers[r].secondLeg);
+    }
+  }
+}
+
+// The search on several threads gives the one-thread result, whatever the
+// shape: one group, more groups than blocks, cited nodes out of order (the
+// gathered second legs), transitions without a second leg.
+TEST(PathRevision, EveryThreadCountGivesTheOneThreadResult) {
+  struct Shape {
+    const char* name;
+    int nodes;
+    bool shuffled;  // cited nodes of each group out of order
+    bool holes;     // some transitions left out
+  };
+  const Shape shapes[] = {
+      {"one node", 1, false, false},
+      {"two nodes", 2, false, false},
+      {"a table as built", 60, false, false},
+      {"more groups than blocks", 300, false, false},
+      {"cited nodes out of order", 40, true, false},
+      {"missing transitions", 50, false, true},
+  };
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> value(0.0, 100.0);
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    Matrix v(shape.nodes, std::vector<double>(shape.nodes));
+    for (auto& row : v) {
+      for (double& x : row) x = std::round(value(random) * 100) / 100;
+    }
+    std::vector<TransitionRow> rows = rowsInIndexOrder(v);
+    if (shape.shuffled) {
+      for (std::size_t g = 0; g < rows.size(); g += shape.nodes) {
+        std::shuffle(rows.begin() + g, rows.begin() + g + shape.nodes, random);
+      }
+    }
+    if (shape.holes) std::erase_if(rows, [&](const TransitionRow&) { return random() % 7 == 0; });
+    const std::vector<Revision> one = findRevisions(rows);
+    for (unsigned threads : {2u, 7u}) {
+      std::size_t lastSearched = 0;
+      const std::vector<Revision> many = findRevisions(
+          rows,
+          [&lastSearched](std::size_t searched) {
+            EXPECT_GE(searched, lastSearched);
+            lastSearched = searched;
+            return true;
+          },
+          threads);
+      ASSERT_EQ(many.size(), one.size()) << threads;
+      for (std::size_t i = 0; i < one.size(); ++i) {
+        EXPECT_EQ(many[i].transition, one[i].transition);
+        EXPECT_EQ(many[i].firstLeg, one[i].firstLeg);
+        EXPECT_EQ(many[i].secondLeg, one[i].secondLeg);
+      }
+      EXPECT_LE(lastSearched, rows.size());
+      // Given up: nothing, and every thread stopped.
+      EXPECT_TRUE(findRevisions(rows, [](std::size_t) { return false; }, threads).empty());
     }
   }
 }

@@ -1,5 +1,5 @@
-// How many threads the long computations use: one per core, or what the
-// environment sets.
+// How many threads the long computations (the divergence pairs, the revision
+// search) use: one per core, or what the environment sets.
 #pragma once
 
 namespace zephranol {

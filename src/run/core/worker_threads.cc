@@ -1,5 +1,5 @@
 // The thread count from the environment or the cores.
-#include "divergence/worker_threads.h"
+#include "run/core/worker_threads.h"
 
 #include <algorithm>
 #include <cstdlib>
