@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each in turn for a bounded
 # time on a copy of its seed corpus (tests/fuzz/corpus/<name>/), then reports
-# for each target the inputs tried, their rate, the corpus reached and the
-# findings. A crash, a leak, a timeout, running out of memory or a sanitizer
-# report is a finding: its input is kept in the build folder under
-# findings/<name>/ and the run fails once every target has had its turn.
+# for each target the inputs tried, their rate (per second of the clock, and
+# per second of processor time, which other work on the machine does not
+# lower), the corpus reached and the findings. A crash, a leak, a timeout,
+# running out of memory or a sanitizer report is a finding: its input is kept
+# in the build folder under findings/<name>/ and the run fails once every
+# target has had its turn.
 #
 #   FUZZ_SECONDS  seconds per target (default 20)
 #   FUZZ_BUILD    build folder (default build-fuzz at the top of the tree)
@@ -45,6 +47,8 @@ stat() {
   echo "${value:--}"
 }
 
+# Processor seconds (user and system) of a timed command, as `time` gives them.
+TIMEFORMAT='%U %S'
 report=()
 failed=0
 for name in "${names[@]}"; do
@@ -57,9 +61,11 @@ for name in "${names[@]}"; do
   if [ -d "$seeds" ]; then cp -r "$seeds/." "$corpus/"; fi
   echo "fuzzing $name for ${seconds}s"
   status=0
-  "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" \
-    >"$log" 2>&1 || status=$?
+  { time "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" \
+      >"$log" 2>&1 || status=$?; } 2>"$log.cpu"
+  inputs=$(stat number_of_executed_units "$log")
+  perCpuSecond=$(awk -v n="$inputs" '{ t = $1 + $2 } END { print (n ~ /^[0-9]+$/ && t > 0) ? int(n / t) : "-" }' "$log.cpu")
   found=$(find "$findings" -type f | wc -l)
   if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
     failed=1
@@ -72,11 +78,11 @@ for name in "${names[@]}"; do
     "$build/fuzz/${name}_fuzz" -merge=1 -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
       "$seeds" "$corpus" >"$build/logs/$name.merge.log" 2>&1
   fi
-  report+=("$(printf '%-16s %12s %10s %8s  %s' "$name" \
-    "$(stat number_of_executed_units "$log")" "$(stat average_exec_per_sec "$log")" \
-    "$(find "$corpus" -type f | wc -l)" "$found")")
+  report+=("$(printf '%-16s %12s %10s %12s %8s  %s' "$name" "$inputs" \
+    "$(stat average_exec_per_sec "$log")" "$perCpuSecond" "$(find "$corpus" -type f | wc -l)" \
+    "$found")")
 done
 
-printf '%-16s %12s %10s %8s  %s\n' target inputs inputs/s corpus findings
+printf '%-16s %12s %10s %12s %8s  %s\n' target inputs inputs/s inputs/cpu-s corpus findings
 printf '%s\n' "${report[@]}"
 exit "$failed"
