@@ -17,6 +17,14 @@ std::uint64_t RecordCache::offsetOf(std::uint32_t n) const {
   return headerLength_ + std::uint64_t(recordLength_) * (n - 1);
 }
 
+void RecordCache::growBlock(std::size_t bytes, std::size_t keep) {
+  if (blockBytes_ >= bytes) return;
+  std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(bytes);
+  if (keep > 0) std::memcpy(grown.get(), block_.get(), keep);
+  block_ = std::move(grown);
+  blockBytes_ = bytes;
+}
+
 void RecordCache::markChanged(std::uint32_t index) {
   if (changedFrom_ == changedTo_) {
     changedFrom_ = index;
@@ -32,7 +40,7 @@ IoStatus RecordCache::flush() {
   const std::size_t size = std::size_t(changedTo_ - changedFrom_) * recordLength_;
   wroteAny_ = true;
   IoStatus s = file_.writeAt(offsetOf(first_ + changedFrom_),
-                             block_.data() + std::size_t(changedFrom_) * recordLength_, size);
+                             block_.get() + std::size_t(changedFrom_) * recordLength_, size);
   // Whether or not the write succeeded, those bytes are not retried: a
   // failed write has been reported by the caller and is not repeated later.
   changedFrom_ = changedTo_ = 0;
@@ -53,8 +61,8 @@ IoStatus RecordCache::read(std::uint32_t n, std::uint32_t recordCount, char* out
     const std::uint32_t start = (n - 1) / capacity_ * capacity_ + 1;
     const std::uint32_t count = std::min(capacity_, recordCount - start + 1);
     const std::size_t size = std::size_t(count) * recordLength_;
-    if (block_.size() < size) block_.resize(size);
-    s = file_.readAt(offsetOf(start), block_.data(), size);
+    growBlock(size, 0);
+    s = file_.readAt(offsetOf(start), block_.get(), size);
     if (!s.ok()) return s;
     // Keep what was read in full; a record cut short by the end of the file
     // is a read failure.
@@ -74,7 +82,7 @@ IoStatus RecordCache::store(std::uint32_t n, const char* bytes) {
       IoStatus s = flush();
       invalidate();
       first_ = n;
-      if (block_.size() < recordLength_) block_.resize(recordLength_);
+      growBlock(recordLength_, 0);
       if (!s.ok()) {
         count_ = 1;
         std::memcpy(slot(n), bytes, recordLength_);
@@ -85,9 +93,9 @@ IoStatus RecordCache::store(std::uint32_t n, const char* bytes) {
     ++count_;
     // The run grows with the records put into it, up to one block.
     const std::size_t needed = std::size_t(count_) * recordLength_;
-    if (block_.size() < needed) {
-      block_.resize(std::min(std::max(needed, block_.size() * 2),
-                             std::size_t(capacity_) * recordLength_));
+    if (blockBytes_ < needed) {
+      growBlock(std::min(std::max(needed, blockBytes_ * 2), std::size_t(capacity_) * recordLength_),
+                needed - recordLength_);
     }
   }
   std::memcpy(slot(n), bytes, recordLength_);

@@ -11,7 +11,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "run/core/file_system.h"
 
@@ -45,14 +45,18 @@ class RecordCache {
  private:
   std::uint64_t offsetOf(std::uint32_t n) const;
   bool holds(std::uint32_t n) const { return n >= first_ && n < first_ + count_; }
-  char* slot(std::uint32_t n) { return block_.data() + std::size_t(n - first_) * recordLength_; }
+  char* slot(std::uint32_t n) { return block_.get() + std::size_t(n - first_) * recordLength_; }
   void markChanged(std::uint32_t index);
+  // Makes the block hold at least `bytes`, keeping its first `keep` bytes.
+  // New room is not cleared: only records read or stored are ever used.
+  void growBlock(std::size_t bytes, std::size_t keep);
 
   FileHandle& file_;
   std::uint32_t headerLength_;
   std::uint32_t recordLength_;
   std::uint32_t capacity_;
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;
+  std::size_t blockBytes_ = 0;
   std::uint32_t first_ = 0;  // record number of the run's first record; 0: no run
   std::uint32_t count_ = 0;
   std::uint32_t changedFrom_ = 0;  // indices within the run, half-open
