@@ -28,8 +28,13 @@ class MemoryFile final : public FileHandle {
   }
   IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
     if (size == 0) return {};
-    if (bytes_.size() < offset + size) bytes_.resize(offset + size);
-    std::memcpy(bytes_.data() + offset, data, size);
+    const char* from = static_cast<const char*>(data);
+    // Only the part inside the file is copied over; the rest extends it.
+    const std::size_t inside =
+        offset < bytes_.size() ? std::min<std::size_t>(size, bytes_.size() - offset) : 0;
+    if (offset > bytes_.size()) bytes_.resize(offset);
+    std::memcpy(bytes_.data() + offset, from, inside);
+    bytes_.append(from + inside, size - inside);
     return {0, size};
   }
   IoStatus append(const void* data, std::size_t size) override {

@@ -29,19 +29,23 @@ constexpr std::size_t kLineLength = 254;
 constexpr char kEndMark = 0x1A;
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::vector<std::string> modelLines(std::string_view bytes) {
+// The lines as the model splits them, before they are cut or padded.
+std::vector<std::string_view> modelLines(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == kEndMark) bytes.remove_suffix(1);
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find(kLineEnd);
-    std::string_view text = bytes.substr(0, end);
-    std::string line(text.substr(0, kLineLength));
-    line.resize(kLineLength, ' ');
-    lines.push_back(std::move(line));
+    lines.push_back(bytes.substr(0, end));
     if (end == std::string_view::npos) break;
     bytes.remove_prefix(end + kLineEnd.size());
   }
   return lines;
+}
+
+// The line cut or padded to the record's length, in `out`.
+void recordOf(std::string_view line, std::string& out) {
+  out.assign(line.substr(0, kLineLength));
+  out.resize(kLineLength, ' ');
 }
 
 using testsupport::MemoryFileSystem;
@@ -56,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // No bytes of a readable file are an error for the import.
   errors.installHandler([](RunError&) -> Value { std::abort(); });
 
-  std::vector<std::string> loaded;
+  const std::vector<std::string_view> expected = modelLines(input);
+  std::size_t loaded = 0;
+  std::string record;
   {
     TableSlots slots(errors, files);
     FieldDesc line;
@@ -68,12 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     slots.forEachRecord([&] {
       const Value v = slots.getField(1);
       const std::string* text = std::get_if<std::string>(&v);
-      if (text == nullptr) std::abort();
-      loaded.push_back(*text);
+      if (text == nullptr || loaded >= expected.size()) std::abort();
+      recordOf(expected[loaded++], record);
+      if (*text != record) std::abort();
     });
     slots.closeAllTables();
   }
-  if (loaded != modelLines(input)) std::abort();
+  if (loaded != expected.size()) std::abort();
   if (files.files["input.net"] != input) std::abort();
   return 0;
 }
