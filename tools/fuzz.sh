@@ -47,6 +47,12 @@ stat() {
   echo "${value:--}"
 }
 
+# The sanitizer keeps freed memory out of use for a while to catch a use after
+# free; its default of 256 MB means every input's blocks come from fresh pages,
+# which costs more than the input itself. Sixteen megabytes still cover what
+# one input frees.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+
 # Processor seconds (user and system) of a timed command, as `time` gives them.
 TIMEFORMAT='%U %S'
 report=()
