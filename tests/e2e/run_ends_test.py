@@ -6,6 +6,7 @@ long phase runs, and a run whose screen goes away."""
 import os
 import shutil
 import signal
+import struct
 import threading
 import time
 import unittest
@@ -150,9 +151,25 @@ class RunEnds(unittest.TestCase):
         out.wait_for(NOTICE_PAUSE)
         p.stdin.write(b" ")
         p.stdin.flush()
+        self.wait_for_pairs(p)
         time.sleep(0.3)
         self.assertIsNone(p.poll(), "the phase ended before the cancel")
         return p, out
+
+    def wait_for_pairs(self, p, timeout=60):
+        """Until iij.dbf holds all its blank records, so that the pairs are
+        being computed however slow the machine is."""
+        path = os.path.join(self.dir, "iij.dbf")
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and p.poll() is None:
+            try:
+                header = read_table_header(path)
+                if os.path.getsize(path) >= (header.header_length
+                                             + LONG_MATRICES * header.record_length):
+                    return
+            except (OSError, struct.error):
+                pass
+            time.sleep(0.02)
 
     def test_cancel_during_a_long_phase(self):
         # Signals from outside end the run as the shell reports a process
