@@ -10,11 +10,14 @@ import signal
 import time
 import unittest
 
-from support import (END_MARK, SAMPLE_KEYS, Program, make_sample, read_bytes,
-                     read_table_header, run_program, scratch_folder, table_header, without_date)
+from support import (END_MARK, SAMPLE_KEYS, Program, instrumented_program, make_sample,
+                     read_bytes, read_table_header, run_program, scratch_folder, table_header,
+                     without_date)
 
 NOTICE_PAUSE = b"The computation may take a while.\r\n\r\nPress any key to continue..."
-CANCEL_BOUND_SECONDS = 1.0
+# A sanitizer build, several times slower and with an allocator that touches
+# every page it hands out, is held to ending on the cancel, not to the second.
+CANCEL_BOUND_SECONDS = 10.0 if instrumented_program() else 1.0
 START_TIMEOUT = 120
 TERABYTE = 1 << 40
 GIGABYTE = 1 << 30

@@ -31,6 +31,14 @@ def sanitized_program():
     with open(BINARY, "rb") as f:
         return b"__asan_init" in f.read()
 
+
+def instrumented_program():
+    """Whether the program under test is a sanitizer build (address or
+    thread), which runs several times slower than the program users get."""
+    with open(BINARY, "rb") as f:
+        data = f.read()
+    return b"__asan_init" in data or b"__tsan_init" in data
+
 # Pause key, 8 matrices of 4 rows and 5 columns, diffusion, pause key.
 SAMPLE_KEYS = b" 8\n4\n5\nd\n "
 
