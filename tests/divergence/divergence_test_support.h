@@ -19,6 +19,7 @@
 #include "run/context/run_context.h"
 #include "support/quiet_console_backend.h"
 #include "support/recording_run.h"
+#include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 #include "tables/table_format.h"
 
@@ -26,10 +27,7 @@ namespace zephranol::divergencetest {
 
 using ScratchDir = testsupport::WorkingScratchDir;
 
-inline std::string readBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readBytes;
 
 // A cell of a matrix as the test writes it: a number or a text.
 using Cell = std::variant<double, std::string>;

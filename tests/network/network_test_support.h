@@ -17,6 +17,7 @@
 
 #include "run/context/run_context.h"
 #include "support/recording_run.h"
+#include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 #include "support/virtual_console_backend.h"
 #include "tables/table_format.h"
@@ -34,14 +35,8 @@ constexpr std::uint32_t kValueLength = 19;
 constexpr std::uint8_t kValueDecimals = 8;
 constexpr std::uint16_t kValueWidth = 10;
 
-inline std::string readBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // Lines joined with CR LF, as HistCite writes them.
 inline std::string networkText(const std::vector<std::string>& lines) {

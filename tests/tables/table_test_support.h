@@ -21,6 +21,7 @@
 #include "run/core/file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/recording_run.h"
+#include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 #include "tables/table_slots.h"
 
@@ -28,15 +29,8 @@ namespace zephranol::tabletest {
 
 using ScratchDir = testsupport::ScratchDir;
 
-inline std::string readBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 using RecordingHandler = testsupport::RecordingHandler;
 using FaultyFileSystem = testsupport::FaultyFileSystem;
