@@ -22,7 +22,11 @@ std::string grouped(long long n) {
 
 // m:ss below an hour, h:mm:ss from there on.
 std::string clockText(long long seconds) {
-  const auto two = [](long long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  const auto two = [](long long v) {
+    std::string text = std::to_string(v);
+    if (v < 10) text.insert(text.begin(), '0');
+    return text;
+  };
   const long long h = seconds / 3600;
   const long long m = seconds / 60 % 60;
   const long long s = seconds % 60;
