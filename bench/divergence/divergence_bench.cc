@@ -40,14 +40,20 @@ class MatrixSet {
     std::vector<FieldDesc> fields;
     for (int c = 1; c <= cols; ++c) {
       FieldDesc f;
-      f.name = "C" + std::to_string(c);
+      // Appended rather than added to a literal, which GCC 12 at -O3 takes
+      // for an overlapping copy.
+      f.name = "C";
+      f.name += std::to_string(c);
       f.type = 'N';
       f.length = 10;
       fields.push_back(f);
     }
     for (int m = 1; m <= count; ++m) {
       Matrix cells;
-      ctx.tables.createTable("Matr" + std::to_string(m) + ".dbf", fields, true);
+      std::string name = "Matr";
+      name += std::to_string(m);
+      name += ".dbf";
+      ctx.tables.createTable(name, fields, true);
       for (int r = 0; r < rows; ++r) {
         ctx.tables.appendBlank();
         for (int c = 1; c <= cols; ++c) {

@@ -145,7 +145,10 @@ class NetworkSet {
     std::vector<FieldDesc> fields;
     for (int c = 1; c <= nodes; ++c) {
       FieldDesc f;
-      f.name = "MATR" + std::to_string(c);
+      // Appended rather than added to a literal, which GCC 12 at -O3 takes
+      // for an overlapping copy.
+      f.name = "MATR";
+      f.name += std::to_string(c);
       f.type = 'N';
       f.length = 19;
       f.decimals = kValueDecimals;
