@@ -64,15 +64,19 @@ check-asan: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
 
-# The tests that run worker threads, built with ThreadSanitizer: the
-# divergence unit tests and the whole runs on 1, 2 and 7 threads. Only what
+# The tests that run worker threads, built with ThreadSanitizer: the unit
+# tests of the divergence pairs, the revision search and the ordered work of
+# the report pipeline, and the whole runs on 1, 2 and 7 threads. Only what
 # they need is built.
 check-tsan: setup
 	$(call configure,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRANOL_SANITIZE_THREAD=ON \
 	  -DZEPHRANOL_BENCH=OFF -DZEPHRANOL_WERROR=ON)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zephranol divergence_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zephranol divergence_tests network_tests \
+	  run_core_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -R '^e2e\.threads_test$$' \
-	  && TSAN_OPTIONS=halt_on_error=1 ./divergence_tests
+	  && TSAN_OPTIONS=halt_on_error=1 ./divergence_tests \
+	  && TSAN_OPTIONS=halt_on_error=1 ./network_tests --gtest_filter='PathRevision*' \
+	  && TSAN_OPTIONS=halt_on_error=1 ./run_core_tests --gtest_filter='*OrderedWork*'
 
 fuzz: setup-check
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tools/fuzz.sh

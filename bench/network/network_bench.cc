@@ -31,7 +31,6 @@ namespace zephranol {
 namespace {
 
 constexpr int kNodes = 1024;
-constexpr std::uint16_t kNodeWidth = 5;
 constexpr std::uint16_t kValueWidth = 10;
 constexpr std::uint16_t kValueDecimals = 8;
 constexpr double kMaxValue = 1000.0;
@@ -99,8 +98,7 @@ void BM_FindRevisions(benchmark::State& state) {
   rows.reserve(v.size());
   for (int i = n; i >= 1; --i) {
     for (int j = 1; j <= n; ++j) {
-      rows.push_back({NumValue::int32(i, kNodeWidth), NumValue::int32(j, kNodeWidth),
-                      static_cast<std::uint32_t>((i - 1) * n + j),
+      rows.push_back({i, j, static_cast<std::uint32_t>((i - 1) * n + j),
                       NumValue::dbl(v[(i - 1) * n + (j - 1)], kValueWidth, kValueDecimals)});
     }
   }
@@ -182,6 +180,14 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // machine do not inflate.
 double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+// Pages the system has mapped in for this process so far: on a virtual
+// machine each costs microseconds, so fresh memory is a cost of its own.
+double pageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
 double peakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -206,22 +212,27 @@ void BM_NetworkPhases(benchmark::State& state) {
     ScreenOnlyBackend backend;
     RunContext ctx(posixFileSystem(), backend);
     ctx.vars.assign("VCODE", std::string("D"));
-    auto start = std::chrono::steady_clock::now();
-    weightNetworkArcs(ctx);
-    state.counters["weighting_s"] = secondsSince(start);
-    auto step = std::chrono::steady_clock::now();
-    buildTransitionTable(ctx);
-    state.counters["transitions_s"] = secondsSince(step);
-    step = std::chrono::steady_clock::now();
+    // Each phase's time and the pages it had mapped in.
+    const auto phase = [&state](const char* name, const auto& run) {
+      const auto start = std::chrono::steady_clock::now();
+      const double faults = pageFaults();
+      const double cpu = cpuSeconds();
+      run();
+      state.counters[std::string(name) + "_s"] = secondsSince(start);
+      state.counters[std::string(name) + "_cpu_s"] = cpuSeconds() - cpu;
+      state.counters[std::string(name) + "_faults"] = pageFaults() - faults;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const double faults = pageFaults();
+    phase("weighting", [&ctx] { weightNetworkArcs(ctx); });
+    phase("transitions", [&ctx] { buildTransitionTable(ctx); });
     double cpu = cpuSeconds();
-    reviseTransitions(ctx);
-    state.counters["revision_s"] = secondsSince(step);
+    phase("revision", [&ctx] { reviseTransitions(ctx); });
     const double revisionCpu = cpuSeconds() - cpu;
-    step = std::chrono::steady_clock::now();
-    writeArcReports(ctx);
-    state.counters["reports_s"] = secondsSince(step);
+    phase("reports", [&ctx] { writeArcReports(ctx); });
     ctx.tables.closeAllTables();
     state.counters["total_s"] = secondsSince(start);
+    state.counters["total_faults"] = pageFaults() - faults;
     if (ctx.errors.endRequested()) state.SkipWithError("the run ended early");
 
     // The same comparisons as a bare loop, in this run, on the same values.

@@ -6,6 +6,7 @@
 
 #include "network/network_names.h"
 #include "network/phase_fields.h"
+#include "network/report_body.h"
 #include "network/report_lines.h"
 #include "run/context/run_context.h"
 #include "values/text_ops.h"
@@ -29,23 +30,21 @@ TransitionFieldIndex transitionFieldIndex(TableSlots& tables) {
 
 // The fields of the current record that its report lines show: the legs
 // only for a revised transition.
-TransitionFields readTransition(TableSlots& tables, const TransitionFieldIndex& at,
-                                bool withLegs) {
-  auto text = [&tables](int field) {
+void readTransition(TableSlots& tables, const TransitionFieldIndex& at, bool withLegs,
+                    TransitionFields& t) {
+  auto text = [&tables](int field, std::string& into) {
     Value v = tables.getField(field);
     std::string* s = std::get_if<std::string>(&v);
-    return s ? std::move(*s) : std::string();
+    into = s ? std::move(*s) : std::string();
   };
-  TransitionFields t;
-  t.citing = text(at.citing);
-  t.cited = text(at.cited);
+  text(at.citing, t.citing);
+  text(at.cited, t.cited);
   t.value = asNumber(tables.getField(at.value));
   if (withLegs) {
     t.firstLeg = asNumber(tables.getField(at.firstLeg));
     t.secondLeg = asNumber(tables.getField(at.secondLeg));
     t.via = asNumber(tables.getField(at.via));
   }
-  return t;
 }
 
 // Opens a report file and writes the header: the lines of the network file
@@ -80,42 +79,44 @@ void endReport(RunContext& ctx) {
   ctx.transcript.closeFile();
 }
 
-// Runs `writeRecord` on every record of the transition table in record order.
-template <typename WriteRecord>
-void forEveryTransition(RunContext& ctx, WriteRecord writeRecord) {
-  TableSlots& tables = ctx.tables;
-  while (!tables.atEnd()) {
-    ctx.pollKeyboard();
-    if (ctx.errors.endRequested()) return;
-    writeRecord();
-    tables.skip(1);
-  }
-}
-
 }  // namespace
 
 void writeArcReports(RunContext& ctx) {
   if (ctx.errors.endRequested()) return;
   TableSlots& tables = ctx.tables;
+
   beginReport(ctx, kAllTransitionsReport);
   if (ctx.errors.endRequested()) return;
   const TransitionFieldIndex at = transitionFieldIndex(tables);
-  forEveryTransition(ctx, [&] {
-    const bool revised = tables.isDeleted();
-    TransitionFields t = readTransition(tables, at, false);
-    ctx.console.printLine(revised ? revisedArcLine(t) : directArcLine(t));
-  });
+  // Every record in record order: a direct line, or a revised one for a
+  // record with the deletion mark.
+  writeReportBody(
+      ctx,
+      [&tables, &at](ReportRecord& r) {
+        r.revised = tables.isDeleted();
+        readTransition(tables, at, false, r.fields);
+        return true;
+      },
+      [](ReportLines& lines, const ReportRecord& r) {
+        lines.add(r.revised ? appendRevisedArcLine : appendDirectArcLine, r.fields);
+      });
   endReport(ctx);
 
   beginReport(ctx, kRevisedPathsReport);
   if (ctx.errors.endRequested()) return;
-  forEveryTransition(ctx, [&] {
-    if (!tables.isDeleted()) return;
-    TransitionFields t = readTransition(tables, at, true);
-    ctx.console.printLine(firstLegLine(t));
-    ctx.console.printLine(secondLegLine(t));
-    ctx.console.printLine(replacedArcLine(t));
-  });
+  // The marked records only: first leg, second leg, the transition replaced.
+  writeReportBody(
+      ctx,
+      [&tables, &at](ReportRecord& r) {
+        if (!tables.isDeleted()) return false;
+        readTransition(tables, at, true, r.fields);
+        return true;
+      },
+      [](ReportLines& lines, const ReportRecord& r) {
+        lines.add(appendFirstLegLine, r.fields);
+        lines.add(appendSecondLegLine, r.fields);
+        lines.add(appendReplacedArcLine, r.fields);
+      });
   endReport(ctx);
 }
 

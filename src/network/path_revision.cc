@@ -32,25 +32,54 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(5);
 class NodeIndex {
  public:
   explicit NodeIndex(const std::vector<TransitionRow>& rows) {
+    if (rows.empty()) return;
+    // The citing node of a row is the cited node of some other row in any
+    // complete table, but both are taken so that no table can miss one.
+    std::int64_t low = rows[0].cited;
+    std::int64_t high = low;
+    for (const TransitionRow& r : rows) {
+      low = std::min<std::int64_t>({low, r.cited, r.citing});
+      high = std::max<std::int64_t>({high, r.cited, r.citing});
+    }
+    // Node numbers within a range of about the table's size (a table as
+    // built: 1 ... VSIZE) are indexed through a table by number; scattered
+    // ones are sorted.
+    const std::uint64_t range = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+    if (range < rows.size() + kDenseCellsMinimum) {
+      low_ = low;
+      direct_.assign(range + 1, kNoRow);
+      for (const TransitionRow& r : rows) {
+        direct_[r.cited - low] = 0;
+        direct_[r.citing - low] = 0;
+      }
+      for (std::size_t n = 0; n < direct_.size(); ++n) {
+        if (direct_[n] == kNoRow) continue;
+        direct_[n] = static_cast<Position>(size_++);
+      }
+      return;
+    }
     nodes_.reserve(rows.size());
     for (const TransitionRow& r : rows) {
-      // The cited nodes of a group are all nodes in turn; the citing node of
-      // a row is the cited node of some other row in any complete table, but
-      // both are taken so that no table can miss one.
-      if (nodes_.empty() || nodes_.back() != r.cited.integer) nodes_.push_back(r.cited.integer);
-      if (nodes_.back() != r.citing.integer) nodes_.push_back(r.citing.integer);
+      if (nodes_.empty() || nodes_.back() != r.cited) nodes_.push_back(r.cited);
+      if (nodes_.back() != r.citing) nodes_.push_back(r.citing);
     }
     std::sort(nodes_.begin(), nodes_.end());
     nodes_.erase(std::unique(nodes_.begin(), nodes_.end()), nodes_.end());
+    size_ = nodes_.size();
   }
-  std::size_t size() const { return nodes_.size(); }
+  std::size_t size() const { return size_; }
+  // REQUIRES: `node` is a node of the table.
   Position of(std::int64_t node) const {
+    if (!direct_.empty()) return direct_[node - low_];
     return static_cast<Position>(std::lower_bound(nodes_.begin(), nodes_.end(), node) -
                                  nodes_.begin());
   }
 
  private:
-  std::vector<std::int64_t> nodes_;
+  std::size_t size_ = 0;
+  std::int64_t low_ = 0;
+  std::vector<Position> direct_;      // by node - low_: the index, kNoRow for no node
+  std::vector<std::int64_t> nodes_;  // the nodes, when not indexed directly
 };
 
 // Where the second leg of (k, j) is found: the first row in index order whose
@@ -63,8 +92,8 @@ class SecondLegs {
     std::vector<Position> citingIndex(rows.size());
     citedIndex.resize(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
-      citingIndex[r] = nodes.of(rows[r].citing.integer);
-      citedIndex[r] = nodes.of(rows[r].cited.integer);
+      citingIndex[r] = nodes.of(rows[r].citing);
+      citedIndex[r] = nodes.of(rows[r].cited);
     }
     std::size_t cells = width_ * width_;
     dense_ = width_ == 0 || cells / width_ == width_;  // no overflow
@@ -110,10 +139,7 @@ bool allDoubles(const std::vector<TransitionRow>& rows) {
 // The end of the group that starts at `begin`: the rows with its citing node.
 std::size_t groupEnd(const std::vector<TransitionRow>& rows, std::size_t begin) {
   std::size_t end = begin + 1;
-  while (end < rows.size() &&
-         compareNumbers(rows[end].citing, rows[begin].citing, CompareOp::Equal)) {
-    ++end;
-  }
+  while (end < rows.size() && rows[end].citing == rows[begin].citing) ++end;
   return end;
 }
 
@@ -123,18 +149,26 @@ std::size_t groupEnd(const std::vector<TransitionRow>& rows, std::size_t begin) 
 // missing second leg is a not-a-number, which fails the comparisons exactly
 // as the -1 that stands for it does.
 //
-// Whether a candidate qualifies is as good as random, so the comparisons of
-// a block are gathered into a bit mask without branches and without a
-// dependency from one candidate to the next; only the last block with a bit
-// set matters, and within it the highest bit.
+// The rule keeps the last qualifying candidate, so the candidates are tried
+// from the last one down and the first that qualifies ends the search: on
+// most tables one does near the end. Whether a candidate qualifies is as
+// good as random, so the comparisons of a block are gathered into a bit mask
+// without branches and without a dependency from one candidate to the next;
+// the first block with a bit set holds the answer, its highest bit.
 Position lastQualifying(const double* firstLegs, const double* secondLegs, std::size_t count,
                         double direct) {
   constexpr double kMissingLeg = -1.0;
   constexpr std::size_t kBlock = 32;
   constexpr int kMaskBits = 64;
-  Position best = kNoRow;
-  std::size_t q = 0;
-  for (; q + kBlock <= count; q += kBlock) {
+  std::size_t q = count;
+  // The candidates above the last whole block, one by one.
+  for (const std::size_t blocksEnd = count - count % kBlock; q > blocksEnd;) {
+    --q;
+    double second = secondLegs[q];
+    if ((firstLegs[q] + second < direct) & (second > kMissingLeg)) return static_cast<Position>(q);
+  }
+  while (q >= kBlock) {
+    q -= kBlock;
     std::uint64_t qualifying = 0;
     for (std::size_t t = 0; t < kBlock; ++t) {
       double second = secondLegs[q + t];
@@ -142,15 +176,10 @@ Position lastQualifying(const double* firstLegs, const double* secondLegs, std::
       qualifying |= bit << t;
     }
     if (qualifying != 0) {
-      best = static_cast<Position>(q + (kMaskBits - 1 - std::countl_zero(qualifying)));
+      return static_cast<Position>(q + (kMaskBits - 1 - std::countl_zero(qualifying)));
     }
   }
-  for (; q < count; ++q) {
-    double second = secondLegs[q];
-    bool qualifies = (firstLegs[q] + second < direct) & (second > kMissingLeg);
-    best = qualifies ? static_cast<Position>(q) : best;
-  }
-  return best;
+  return kNoRow;
 }
 
 // The second legs v(k, j) of the Double path, looked up by node indices.
@@ -193,7 +222,8 @@ bool reviseGroups(const std::vector<Position>& citedIndex,
       Position found = lastQualifying(&d.values[next], secondLegs, count, d.values[p]);
       if (found == kNoRow) continue;
       const std::size_t firstLeg = next + found;
-      out.push_back({p, firstLeg, legs.column(citedIndex[p])[citedIndex[firstLeg]]});
+      out.push_back({static_cast<Position>(p), static_cast<Position>(firstLeg),
+                     legs.column(citedIndex[p])[citedIndex[firstLeg]]});
     }
   }
   return true;
@@ -221,10 +251,13 @@ std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
   starts.push_back(rows.size());
 
   if (threads <= 1 || groups < 2) {
+    // Room for every transition is reserved but only touched as it fills.
     std::vector<Revision> revisions;
+    revisions.reserve(rows.size());
     const bool whole = reviseGroups(citedIndex, legs, d, starts, 0, groups, revisions,
                                     [&keepGoing](std::size_t p) { return !keepGoing || keepGoing(p); });
-    return whole ? revisions : std::vector<Revision>{};
+    if (!whole) return {};
+    return revisions;
   }
 
   // Blocks of whole groups, taken in turn by every thread; each block's
@@ -244,6 +277,7 @@ std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
       const std::size_t b = nextBlock.fetch_add(1);
       if (b >= blocks) return true;
       const auto [first, last] = blockGroups(b);
+      found[b].reserve(starts[last] - starts[first]);
       if (!reviseGroups(citedIndex, legs, d, starts, first, last, found[b], keepSearching)) {
         return false;
       }
@@ -272,8 +306,11 @@ std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
   stop.store(true);
   for (std::thread& w : workers) w.join();
   if (!whole) return {};
+  std::size_t total = 0;
+  for (const std::vector<Revision>& block : found) total += block.size();
   std::vector<Revision> revisions;
-  for (std::vector<Revision>& block : found) revisions.insert(revisions.end(), block.begin(), block.end());
+  revisions.reserve(total);
+  for (const std::vector<Revision>& block : found) revisions.insert(revisions.end(), block.begin(), block.end());
   return revisions;
 }
 
@@ -287,7 +324,7 @@ std::vector<Revision> reviseByNumValues(const std::vector<TransitionRow>& rows,
     end = groupEnd(rows, begin);
     for (std::size_t p = begin; p < end; ++p) {
       if (keepGoing && !keepGoing(p)) return {};
-      Revision revision{p, 0, 0};
+      Revision revision{static_cast<Position>(p), 0, 0};
       bool revised = false;
       for (std::size_t q = p + 1; q < end; ++q) {
         Position legRow = legs.row(citedIndex[q], citedIndex[p]);

@@ -10,7 +10,8 @@
 //
 // The table walk that states this rule searches the whole order for every
 // candidate; here the second legs come from a node-by-node matrix built in
-// one pass, so the cost is one comparison per candidate.
+// one pass, so the cost is one comparison per candidate; the candidates are
+// tried from the last one down, and the first that qualifies ends the search.
 #pragma once
 
 #include <cstddef>
@@ -23,20 +24,23 @@
 namespace zephranol {
 
 // One record of the transition table as the revision reads it.
+// The node numbers are whole numbers (the fields have no decimals); the
+// rows of a table of a million transitions are held at once, so they are
+// kept small.
 struct TransitionRow {
-  NumValue citing;         // NCITING
-  NumValue cited;          // NCITED
+  std::int32_t citing = 0;  // NCITING
+  std::int32_t cited = 0;   // NCITED
   std::uint32_t record = 0;
-  NumValue value;          // VALUE
+  NumValue value;           // VALUE
 };
 
 // A revised transition and its two legs, as positions in the rows given.
 // The record takes the VALUE of both legs and, as the intermediate node, the
 // NCITED of the first.
 struct Revision {
-  std::size_t transition = 0;
-  std::size_t firstLeg = 0;
-  std::size_t secondLeg = 0;
+  std::uint32_t transition = 0;
+  std::uint32_t firstLeg = 0;
+  std::uint32_t secondLeg = 0;
 };
 
 // Asked on the calling thread between transitions, with the number of
@@ -48,7 +52,7 @@ using KeepGoing = std::function<bool(std::size_t searched)>;
 // order; none when keepGoing gave the search up. With threads > 1 the groups
 // of transitions with all-Double values are searched on that many threads,
 // the calling one among them; the result is the same.
-// REQUIRES: citing and cited nodes are integers (fields without decimals).
+// REQUIRES: fewer than 2^32 - 1 rows.
 std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows,
                                     const KeepGoing& keepGoing = {}, unsigned threads = 1);
 

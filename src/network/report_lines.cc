@@ -1,4 +1,5 @@
-// The lines of the two arc reports.
+// The lines of the two arc reports. Each line is the concatenation of its
+// texts, built in place: a report has millions of them.
 #include "network/report_lines.h"
 
 #include "values/number_text.h"
@@ -8,44 +9,75 @@ namespace zephranol {
 
 namespace {
 
-constexpr const char* kSeparator = " ";
+constexpr std::string_view kSeparator = " ";
 // The minus sign goes in as text: the stored value keeps its sign.
-constexpr const char* kNegatedSeparator = " -";
-constexpr const char* kGreen = " c Green";
-constexpr const char* kRed = " c Red";
-constexpr const char* kRedDots = " p Dots c Red";
+constexpr std::string_view kNegatedSeparator = " -";
+constexpr std::string_view kGreen = " c Green";
+constexpr std::string_view kRed = " c Red";
+constexpr std::string_view kRedDots = " p Dots c Red";
+// Room for a line of two node texts, a value of 19 characters and the
+// longest suffix.
+constexpr std::size_t kLineRoom = 64;
 
-std::string valueText(const NumValue& v) { return trimLeft(numberToText(v)); }
+// The number's own text without its leading blanks.
+void appendValueText(std::string& line, const NumValue& v) {
+  constexpr int kShortText = 32;
+  const int length = numberTextLength(v);
+  if (length > kShortText) {
+    line.append(trimLeftView(numberToText(v)));
+    return;
+  }
+  char text[kShortText];
+  numberToText(v, text);
+  line.append(trimLeftView(std::string_view(text, static_cast<std::size_t>(length))));
+}
 
-std::string joined(std::string_view a, std::string_view separator, std::string_view b) {
-  return concatText(concatText(a, separator), b);
+template <typename Append>
+std::string built(const TransitionFields& t, Append append) {
+  std::string line;
+  line.reserve(kLineRoom);
+  append(line, t);
+  return line;
 }
 
 }  // namespace
 
-std::string directArcLine(const TransitionFields& t) {
-  std::string arc = joined(t.citing, kSeparator, t.cited);
-  return concatText(joined(arc, kSeparator, valueText(t.value)), kGreen);
+void appendDirectArcLine(std::string& line, const TransitionFields& t) {
+  line.append(t.citing).append(kSeparator).append(t.cited).append(kSeparator);
+  appendValueText(line, t.value);
+  line.append(kGreen);
 }
 
-std::string revisedArcLine(const TransitionFields& t) {
-  std::string arc = joined(t.citing, kSeparator, t.cited);
-  return concatText(joined(arc, kNegatedSeparator, valueText(t.value)), kRedDots);
+void appendRevisedArcLine(std::string& line, const TransitionFields& t) {
+  line.append(t.citing).append(kSeparator).append(t.cited).append(kNegatedSeparator);
+  appendValueText(line, t.value);
+  line.append(kRedDots);
 }
 
-std::string firstLegLine(const TransitionFields& t) {
-  std::string arc = joined(t.citing, kSeparator, valueText(t.via));
-  return concatText(joined(arc, kSeparator, valueText(t.firstLeg)), kGreen);
+void appendFirstLegLine(std::string& line, const TransitionFields& t) {
+  line.append(t.citing).append(kSeparator);
+  appendValueText(line, t.via);
+  line.append(kSeparator);
+  appendValueText(line, t.firstLeg);
+  line.append(kGreen);
 }
 
-std::string secondLegLine(const TransitionFields& t) {
-  std::string arc = joined(valueText(t.via), kSeparator, t.cited);
-  return concatText(joined(arc, kSeparator, valueText(t.secondLeg)), kRed);
+void appendSecondLegLine(std::string& line, const TransitionFields& t) {
+  appendValueText(line, t.via);
+  line.append(kSeparator).append(t.cited).append(kSeparator);
+  appendValueText(line, t.secondLeg);
+  line.append(kRed);
 }
 
-std::string replacedArcLine(const TransitionFields& t) {
-  std::string arc = joined(t.citing, kSeparator, t.cited);
-  return joined(arc, kNegatedSeparator, valueText(t.value));
+void appendReplacedArcLine(std::string& line, const TransitionFields& t) {
+  line.append(t.citing).append(kSeparator).append(t.cited).append(kNegatedSeparator);
+  appendValueText(line, t.value);
 }
+
+std::string directArcLine(const TransitionFields& t) { return built(t, appendDirectArcLine); }
+std::string revisedArcLine(const TransitionFields& t) { return built(t, appendRevisedArcLine); }
+std::string firstLegLine(const TransitionFields& t) { return built(t, appendFirstLegLine); }
+std::string secondLegLine(const TransitionFields& t) { return built(t, appendSecondLegLine); }
+std::string replacedArcLine(const TransitionFields& t) { return built(t, appendReplacedArcLine); }
 
 }  // namespace zephranol

@@ -29,4 +29,11 @@ std::string firstLegLine(const TransitionFields& t);
 std::string secondLegLine(const TransitionFields& t);
 std::string replacedArcLine(const TransitionFields& t);
 
+// The same lines appended to `line`.
+void appendDirectArcLine(std::string& line, const TransitionFields& t);
+void appendRevisedArcLine(std::string& line, const TransitionFields& t);
+void appendFirstLegLine(std::string& line, const TransitionFields& t);
+void appendSecondLegLine(std::string& line, const TransitionFields& t);
+void appendReplacedArcLine(std::string& line, const TransitionFields& t);
+
 }  // namespace zephranol

@@ -66,6 +66,12 @@ void createTransitionTable(RunContext& ctx) {
   tables.createTableFromStructure(kTransitionTable, kStructureTable);
 }
 
+// A node number as NCITING or NCITED holds it: a whole number of at most
+// five digits.
+std::int32_t nodeNumber(const Value& field) {
+  return static_cast<std::int32_t>(wholePosition(asNumber(field)));
+}
+
 // A node number's text as the CITING and CITED fields hold it.
 std::string nodeText(const NumValue& node) { return trimLeft(numberToText(node)); }
 
@@ -148,8 +154,8 @@ void reviseTransitions(RunContext& ctx) {
   for (tables.goTop(); !tables.atEnd(); tables.skip(1)) {
     ctx.pollKeyboard();
     if (ctx.errors.endRequested()) return;
-    rows.push_back({asNumber(tables.getField(nCitingField)),
-                    asNumber(tables.getField(nCitedField)), tables.recordNumber(),
+    rows.push_back({nodeNumber(tables.getField(nCitingField)),
+                    nodeNumber(tables.getField(nCitedField)), tables.recordNumber(),
                     asNumber(tables.getField(valueField))});
   }
 
@@ -174,7 +180,7 @@ void reviseTransitions(RunContext& ctx) {
     tables.deleteRecord();
     tables.putField(firstLegField, firstLeg.value);
     tables.putField(secondLegField, rows[revision.secondLeg].value);
-    tables.putField(revisionField, firstLeg.cited);
+    tables.putField(revisionField, NumValue::int32(firstLeg.cited));
   }
 }
 

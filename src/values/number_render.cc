@@ -27,6 +27,15 @@ bool fail(int size, char* out) {
   return false;
 }
 
+// std::modf for a finite x >= 0, without the library call: at and above
+// 2^52 every double is whole; below, the conversion cuts the fraction off,
+// and x - whole is exact (whole is at least half of x, or 0).
+double splitWhole(double x, double* whole) {
+  constexpr double kAllWhole = 4503599627370496.0;  // 2^52
+  *whole = x < kAllWhole ? static_cast<double>(static_cast<std::int64_t>(x)) : x;
+  return x - *whole;
+}
+
 int clampDigit(double d) {
   int digit = static_cast<int>(d);
   return digit > 9 ? 9 : digit;
@@ -86,7 +95,7 @@ bool renderDouble(const NumValue& value, int size, int decimals, int point, char
   if (!std::isfinite(x) || value.width == kFailingWidth) return fail(size, out);
   const bool negative = x < 0;
   double whole;
-  double fraction = std::modf(std::fabs(x), &whole);
+  double fraction = splitWhole(std::fabs(x), &whole);
 
   // Integer digits, right to left.
   int pos = point - 1;
@@ -94,7 +103,7 @@ bool renderDouble(const NumValue& value, int size, int decimals, int point, char
     if (pos < 0) return fail(size, out);
     double t = whole / 10.0 + kDigitNudge;
     double tWhole;
-    double tFraction = std::modf(t, &tWhole);
+    double tFraction = splitWhole(t, &tWhole);
     whole = tWhole;
     out[pos] = static_cast<char>('0' + clampDigit(tFraction * 10.0 + kDigitNudge));
     if (whole < 1) break;
@@ -187,13 +196,26 @@ RenderedNumber renderNumber(const NumValue& value, int size, int decimals) {
   return r;
 }
 
-std::string numberToText(const NumValue& value) {
-  constexpr int kMaxOwnWidth = 90;
+namespace {
+constexpr int kMaxOwnWidth = 90;
+int ownDecimals(const NumValue& value) { return value.isInteger() ? 0 : value.decimals; }
+}  // namespace
+
+int numberTextLength(const NumValue& value) {
   int w = value.width > kMaxOwnWidth ? kMaxOwnWidth : value.width;
-  int d = value.isInteger() ? 0 : value.decimals;
-  int size = d > 0 ? w + d + 1 : w;
-  if (size == 0) return {};
-  return renderNumber(value, size, d).text;
+  int d = ownDecimals(value);
+  return d > 0 ? w + d + 1 : w;
+}
+
+void numberToText(const NumValue& value, char* out) {
+  const int size = numberTextLength(value);
+  if (size > 0) renderNumber(value, size, ownDecimals(value), out);
+}
+
+std::string numberToText(const NumValue& value) {
+  std::string text(static_cast<std::size_t>(numberTextLength(value)), ' ');
+  numberToText(value, text.data());
+  return text;
 }
 
 }  // namespace zephranol

@@ -29,6 +29,10 @@ RenderedNumber renderNumber(const NumValue& value, int size, int decimals);
 // The number's own text form from its width and decimals (asterisks when it
 // does not fit).
 std::string numberToText(const NumValue& value);
+// The length of that text, and the text written at `out`, which has room
+// for that many characters.
+int numberTextLength(const NumValue& value);
+void numberToText(const NumValue& value, char* out);
 
 struct ParsedNumber {
   bool isDouble = false;

@@ -9,11 +9,13 @@ bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 
 
 }  // namespace
 
-std::string trimLeft(std::string_view text) {
+std::string_view trimLeftView(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && isLeadingBlank(text[i])) ++i;
-  return std::string(text.substr(i));
+  return text.substr(i);
 }
+
+std::string trimLeft(std::string_view text) { return std::string(trimLeftView(text)); }
 
 std::string trimRight(std::string_view text) {
   std::size_t n = text.size();

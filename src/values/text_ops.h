@@ -12,6 +12,8 @@ namespace zephranol {
 
 // Removes leading spaces, tabs, line feeds and carriage returns.
 std::string trimLeft(std::string_view text);
+// The part of `text` that trimLeft keeps, without a copy.
+std::string_view trimLeftView(std::string_view text);
 // Removes trailing spaces only.
 std::string trimRight(std::string_view text);
 // From `start` (0 and 1 both the first character, negative counts from the

@@ -42,6 +42,28 @@ def random_matrices(folder, count, rows, cols, seed, unusual=True):
             write_matrix(path, cells)
 
 
+def reports_from_table(folder):
+    """The report bodies as triangle.dbf's records, in record order, give
+    them: the lines each kind of record makes."""
+    data = read_bytes(os.path.join(folder, "triangle.dbf"))
+    count = int.from_bytes(data[4:8], "little")
+    start = int.from_bytes(data[8:10], "little")
+    size = int.from_bytes(data[10:12], "little")
+    first, second = [], []
+    for n in range(count):
+        r = data[start + n * size:start + (n + 1) * size]
+        citing, cited, value = r[1:6], r[6:11], r[21:40].strip()
+        if r[0:1] != b"*":
+            first.append(citing + b" " + cited + b" " + value + b" c Green")
+            continue
+        via, leg1, leg2 = r[78:84].strip(), r[40:59].strip(), r[59:78].strip()
+        first.append(citing + b" " + cited + b" -" + value + b" p Dots c Red")
+        second += [citing + b" " + via + b" " + leg1 + b" c Green",
+                   via + b" " + cited + b" " + leg2 + b" c Red",
+                   citing + b" " + cited + b" -" + value]
+    return first, second
+
+
 class SameRunOnEveryThreadCount(unittest.TestCase):
     CASES = [
         # name, prepare(folder), answers
@@ -49,6 +71,9 @@ class SameRunOnEveryThreadCount(unittest.TestCase):
         ("zero cells, an empty matrix, short and long matrices, answered with Default",
          lambda d: (make_sample(d), random_matrices(d, 24, 6, 9, 15)),
          b" 24\n6\n9\nd\n " + b"d" * 2000),
+        ("sixty nodes: the reports' lines formatted ahead in several blocks",
+         lambda d: (make_sample(d), random_matrices(d, 60, 4, 5, 21, unusual=False)),
+         b" 60\n4\n5\nd\n "),
     ]
 
     def test_one_two_and_seven_threads_leave_the_same_bytes(self):
@@ -60,6 +85,13 @@ class SameRunOnEveryThreadCount(unittest.TestCase):
                     prepare(folder)
                     result = run_program(folder, keys, env=with_threads(threads))
                     seen.append(outputs(folder, result))
+                    if not os.path.exists(os.path.join(folder, "arcvals2.txt")):
+                        continue  # a run that ends before the reports
+                    for name, body in zip(("arcvals1.txt", "arcvals2.txt"),
+                                          reports_from_table(folder)):
+                        lines = read_bytes(os.path.join(folder, name)).split(b"\r\n")
+                        arcs = next(n for n, line in enumerate(lines) if b"*Arc" in line)
+                        self.assertEqual(lines[arcs + 1:], body + [b"\x1a"], name)
                 for threads, other in zip(THREAD_COUNTS[1:], seen[1:]):
                     self.assertEqual(other, seen[0], "%s threads" % threads)
 

@@ -13,7 +13,6 @@ namespace {
 
 using Matrix = std::vector<std::vector<double>>;  // v[i - 1][j - 1]
 
-constexpr std::uint16_t kNodeWidth = 5;
 constexpr std::uint16_t kValueWidth = 10;
 constexpr std::uint16_t kValueDecimals = 8;
 
@@ -27,8 +26,7 @@ std::vector<TransitionRow> rowsInIndexOrder(const Matrix& v, bool asIntegers = f
       double x = v[i - 1][j - 1];
       NumValue value = asIntegers ? NumValue::int32(static_cast<std::int32_t>(x))
                                   : NumValue::dbl(x, kValueWidth, kValueDecimals);
-      rows.push_back({NumValue::int32(i, kNodeWidth), NumValue::int32(j, kNodeWidth),
-                      static_cast<std::uint32_t>((i - 1) * size + j), value});
+      rows.push_back({i, j, static_cast<std::uint32_t>((i - 1) * size + j), value});
     }
   }
   return rows;
@@ -39,7 +37,7 @@ struct Marks {
   std::uint32_t record;
   double firstLeg;
   double secondLeg;
-  NumValue via;
+  std::int32_t via;
 };
 
 std::vector<Marks> revise(const Matrix& v, bool asIntegers = false) {
@@ -60,7 +58,7 @@ TEST(PathRevision, WorkedExampleRevisesOnlyThreeToOneViaTwo) {
   EXPECT_EQ(revisions[0].record, 7u);
   EXPECT_EQ(revisions[0].firstLeg, 2.0);
   EXPECT_EQ(revisions[0].secondLeg, 1.0);
-  EXPECT_EQ(revisions[0].via, NumValue::int32(2, kNodeWidth));
+  EXPECT_EQ(revisions[0].via, 2);
 }
 
 TEST(PathRevision, GivingUpFindsNothing) {
@@ -95,7 +93,7 @@ TEST(PathRevision, LargestQualifyingIntermediateWins) {
   std::vector<Marks> revisions = revise(v);
   ASSERT_EQ(revisions.size(), 1u);
   EXPECT_EQ(revisions[0].record, 2u);
-  EXPECT_EQ(revisions[0].via, NumValue::int32(5, kNodeWidth));
+  EXPECT_EQ(revisions[0].via, 5);
   EXPECT_EQ(revisions[0].firstLeg, 4.0);
   EXPECT_EQ(revisions[0].secondLeg, 4.0);
 }
@@ -114,7 +112,8 @@ TEST(PathRevision, NegativeSecondLegAtMinusOneNeverQualifies) {
 TEST(PathRevision, IntegerValuesFollowTheSameRule) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> value(-3, 20);
-  for (int size = 1; size <= 9; ++size) {
+  // Sizes past 32 candidates reach the blocks of the Double search.
+  for (int size : {1, 2, 3, 4, 5, 6, 7, 8, 9, 34, 40, 65, 70}) {
     Matrix v(size, std::vector<double>(size));
     for (auto& row : v)
       for (double& x : row) x = value(random);

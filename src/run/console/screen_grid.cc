@@ -10,6 +10,9 @@ constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kBs = 0x08;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
+
+// Bytes that are no control character of the console rules.
+bool isPlain(std::uint8_t b) { return b != kBel && b != kBs && b != kLf && b != kCr; }
 }  // namespace
 
 ScreenGrid::ScreenGrid(int rows, int cols)
@@ -89,9 +92,32 @@ void ScreenGrid::backspace() {
   setCell(cursorRow_, cursorCol_, Cell{' ', colour_});
 }
 
-void ScreenGrid::put(std::uint8_t byte) {
-  setCell(cursorRow_, cursorCol_, Cell{byte, colour_});
-  if (++cursorCol_ >= cols_) lineFeed();
+std::size_t ScreenGrid::putRun(std::string_view bytes, std::size_t from) {
+  // Plain bytes up to the end of the row are written as a run: one span
+  // to widen and one row to look up, as put() would have, cell by cell.
+  const std::size_t room = static_cast<std::size_t>(cols_ - cursorCol_);
+  std::size_t end = from;
+  while (end < bytes.size() && end - from < room && isPlain(static_cast<std::uint8_t>(bytes[end]))) {
+    ++end;
+  }
+  const int count = static_cast<int>(end - from);
+  Cell* cells = &cells_[index(cursorRow_, cursorCol_)];
+  for (int i = 0; i < count; ++i) {
+    cells[i] = Cell{static_cast<std::uint8_t>(bytes[from + static_cast<std::size_t>(i)]), colour_};
+  }
+  markDirty(cursorRow_, cursorCol_);
+  markDirty(cursorRow_, cursorCol_ + count - 1);
+  if (cursorRow_ >= usedRows_) {
+    for (int i = 0; i < count; ++i) {
+      if (!(cells[i] == Cell{})) {
+        usedRows_ = cursorRow_ + 1;
+        break;
+      }
+    }
+  }
+  cursorCol_ += count;
+  if (cursorCol_ >= cols_) lineFeed();
+  return end;
 }
 
 void ScreenGrid::render(std::string_view bytes) {
@@ -100,6 +126,10 @@ void ScreenGrid::render(std::string_view bytes) {
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n; ++i) {
     const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (isPlain(b)) {
+      i = putRun(bytes, i) - 1;
+      continue;
+    }
     switch (b) {
       case kBel:
         ++bells_;
@@ -118,7 +148,6 @@ void ScreenGrid::render(std::string_view bytes) {
         }
         break;
       default:
-        put(b);
         break;
     }
   }

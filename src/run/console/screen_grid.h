@@ -120,7 +120,9 @@ class ScreenGrid {
   void lineFeed();
   void scrollUp();
   void backspace();
-  void put(std::uint8_t byte);
+  // Writes the plain bytes from `from` on at the cursor, up to the first
+  // control byte or the end of the row; returns where it stopped.
+  std::size_t putRun(std::string_view bytes, std::size_t from);
 
   int rows_;
   int cols_;

@@ -1,0 +1,70 @@
+// The worker threads of OrderedWork.
+#include "run/core/ordered_work.h"
+
+namespace zephranol {
+
+OrderedWork::OrderedWork(unsigned threads) {
+  for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this] { work(); });
+}
+
+OrderedWork::~OrderedWork() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  queued_.notify_all();
+  for (std::thread& w : workers_) w.join();
+}
+
+void OrderedWork::submit(std::function<void()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(Job{std::move(job)});
+  }
+  queued_.notify_one();
+}
+
+std::size_t OrderedWork::pending() const {
+  std::lock_guard lock(mutex_);
+  return jobs_.size();
+}
+
+OrderedWork::Job* OrderedWork::firstQueued() {
+  for (Job& job : jobs_) {
+    if (job.state == State::Queued) return &job;
+  }
+  return nullptr;
+}
+
+void OrderedWork::takeOldest() {
+  std::unique_lock lock(mutex_);
+  Job& oldest = jobs_.front();
+  if (oldest.state == State::Queued) {
+    // No worker has it (or there is none): it runs here. Elements of a
+    // deque stay where they are while others are added at its back.
+    oldest.state = State::Running;
+    lock.unlock();
+    oldest.run();
+    lock.lock();
+    oldest.state = State::Done;
+  }
+  done_.wait(lock, [&oldest] { return oldest.state == State::Done; });
+  jobs_.pop_front();
+}
+
+void OrderedWork::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    Job* job = nullptr;
+    queued_.wait(lock, [this, &job] { return stop_ || (job = firstQueued()) != nullptr; });
+    if (stop_) return;
+    job->state = State::Running;
+    lock.unlock();
+    job->run();
+    lock.lock();
+    job->state = State::Done;
+    done_.notify_all();
+  }
+}
+
+}  // namespace zephranol
