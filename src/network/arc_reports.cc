@@ -17,36 +17,6 @@ namespace {
 
 using namespace network;
 
-// Field positions of the transition table.
-struct TransitionFieldIndex {
-  int citing, cited, value, firstLeg, secondLeg, via;
-};
-
-TransitionFieldIndex transitionFieldIndex(TableSlots& tables) {
-  return {tables.fieldIndex(kCitingField),    tables.fieldIndex(kCitedField),
-          tables.fieldIndex(kValueField),     tables.fieldIndex(kFirstLegField),
-          tables.fieldIndex(kSecondLegField), tables.fieldIndex(kRevisionField)};
-}
-
-// The fields of the current record that its report lines show: the legs
-// only for a revised transition.
-void readTransition(TableSlots& tables, const TransitionFieldIndex& at, bool withLegs,
-                    TransitionFields& t) {
-  auto text = [&tables](int field, std::string& into) {
-    Value v = tables.getField(field);
-    std::string* s = std::get_if<std::string>(&v);
-    into = s ? std::move(*s) : std::string();
-  };
-  text(at.citing, t.citing);
-  text(at.cited, t.cited);
-  t.value = asNumber(tables.getField(at.value));
-  if (withLegs) {
-    t.firstLeg = asNumber(tables.getField(at.firstLeg));
-    t.secondLeg = asNumber(tables.getField(at.secondLeg));
-    t.via = asNumber(tables.getField(at.via));
-  }
-}
-
 // Opens a report file and writes the header: the lines of the network file
 // up to and including the first one that holds "*Arc" (an empty line when
 // none does). Leaves the transition table current, in record order, on its
@@ -87,36 +57,24 @@ void writeArcReports(RunContext& ctx) {
 
   beginReport(ctx, kAllTransitionsReport);
   if (ctx.errors.endRequested()) return;
-  const TransitionFieldIndex at = transitionFieldIndex(tables);
+  const TransitionLayout layout = TransitionLayout::of(tables);
   // Every record in record order: a direct line, or a revised one for a
   // record with the deletion mark.
-  writeReportBody(
-      ctx,
-      [&tables, &at](ReportRecord& r) {
-        r.revised = tables.isDeleted();
-        readTransition(tables, at, false, r.fields);
-        return true;
-      },
-      [](ReportLines& lines, const ReportRecord& r) {
-        lines.add(r.revised ? appendRevisedArcLine : appendDirectArcLine, r.fields);
-      });
+  writeReportBody(ctx, layout, false, false,
+                  [](ReportLines& lines, const TransitionFields& t, bool revised) {
+                    lines.add(revised ? appendRevisedArcLine : appendDirectArcLine, t);
+                  });
   endReport(ctx);
 
   beginReport(ctx, kRevisedPathsReport);
   if (ctx.errors.endRequested()) return;
   // The marked records only: first leg, second leg, the transition replaced.
-  writeReportBody(
-      ctx,
-      [&tables, &at](ReportRecord& r) {
-        if (!tables.isDeleted()) return false;
-        readTransition(tables, at, true, r.fields);
-        return true;
-      },
-      [](ReportLines& lines, const ReportRecord& r) {
-        lines.add(appendFirstLegLine, r.fields);
-        lines.add(appendSecondLegLine, r.fields);
-        lines.add(appendReplacedArcLine, r.fields);
-      });
+  writeReportBody(ctx, layout, true, true,
+                  [](ReportLines& lines, const TransitionFields& t, bool) {
+                    lines.add(appendFirstLegLine, t);
+                    lines.add(appendSecondLegLine, t);
+                    lines.add(appendReplacedArcLine, t);
+                  });
   endReport(ctx);
 }
 

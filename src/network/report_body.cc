@@ -1,34 +1,74 @@
 // The block pipeline of the report bodies.
 #include "network/report_body.h"
 
-#include <deque>
-#include <memory>
+#include <cstring>
 
+#include "network/network_names.h"
+#include "network/phase_fields.h"
 #include "run/context/run_context.h"
-#include "run/core/ordered_work.h"
+#include "run/core/block_queue.h"
 #include "run/core/worker_threads.h"
+#include "tables/field_codec.h"
 
 namespace zephranol {
 
 namespace {
+
+using namespace network;
 
 // Records walked per block: formatting a block takes about a millisecond.
 constexpr std::size_t kRecordsPerBlock = 2048;
 // Blocks read ahead of the one being printed, per thread.
 constexpr std::size_t kBlocksAheadPerThread = 2;
 
+Value fieldOf(const TransitionLayout& layout, int position, const char* record) {
+  if (position < 1 || position > static_cast<int>(layout.fields.size())) return NoValue{};
+  return decodeField(layout.fields[position - 1], record);
+}
+
+void assignText(Value v, std::string& into) {
+  std::string* s = std::get_if<std::string>(&v);
+  into = s ? std::move(*s) : std::string();
+}
+
+// The fields of the current record read one by one, as the table reports a
+// record it cannot read.
+void readTransition(TableSlots& tables, const TransitionLayout& at, bool withLegs,
+                    TransitionFields& t) {
+  assignText(tables.getField(at.citing), t.citing);
+  assignText(tables.getField(at.cited), t.cited);
+  t.value = asNumber(tables.getField(at.value));
+  if (withLegs) {
+    t.firstLeg = asNumber(tables.getField(at.firstLeg));
+    t.secondLeg = asNumber(tables.getField(at.secondLeg));
+    t.via = asNumber(tables.getField(at.via));
+  }
+}
+
+// A record taken by the walk: its bytes in the block, or (when it could not
+// be read) its fields as read one by one.
+struct TakenRecord {
+  bool revised = false;
+  bool fromBytes = false;
+  TransitionFields fields;
+};
+
 struct Block {
-  std::vector<ReportRecord> records;  // those that give lines
-  std::size_t count = 0;              // of records in use
+  std::vector<TakenRecord> records;
+  std::size_t count = 0;               // of records in use
+  std::vector<char> bytes;             // the records' bytes, one after another
   std::vector<std::uint32_t> recordEnds;  // lines after each record
   ReportLines lines;
 };
 
-void formatBlock(Block& block, FormatReportRecord format) {
+void formatBlock(Block& block, const TransitionLayout& layout, std::size_t recordLength,
+                 bool withLegs, FormatReportRecord format) {
   block.lines.clear();
   block.recordEnds.clear();
   for (std::size_t r = 0; r < block.count; ++r) {
-    format(block.lines, block.records[r]);
+    TakenRecord& taken = block.records[r];
+    if (taken.fromBytes) layout.decode(&block.bytes[r * recordLength], withLegs, taken.fields);
+    format(block.lines, taken.fields, taken.revised);
     block.recordEnds.push_back(static_cast<std::uint32_t>(block.lines.size()));
   }
 }
@@ -47,49 +87,65 @@ bool printBlock(RunContext& ctx, const Block& block) {
 
 }  // namespace
 
-void writeReportBody(RunContext& ctx, const ReadReportRecord& read, FormatReportRecord format) {
+TransitionLayout TransitionLayout::of(TableSlots& tables) {
+  TransitionLayout layout;
+  layout.fields = tables.fields();
+  layout.citing = tables.fieldIndex(kCitingField);
+  layout.cited = tables.fieldIndex(kCitedField);
+  layout.value = tables.fieldIndex(kValueField);
+  layout.firstLeg = tables.fieldIndex(kFirstLegField);
+  layout.secondLeg = tables.fieldIndex(kSecondLegField);
+  layout.via = tables.fieldIndex(kRevisionField);
+  return layout;
+}
+
+void TransitionLayout::decode(const char* record, bool withLegs, TransitionFields& t) const {
+  assignText(fieldOf(*this, citing, record), t.citing);
+  assignText(fieldOf(*this, cited, record), t.cited);
+  t.value = asNumber(fieldOf(*this, value, record));
+  if (withLegs) {
+    t.firstLeg = asNumber(fieldOf(*this, firstLeg, record));
+    t.secondLeg = asNumber(fieldOf(*this, secondLeg, record));
+    t.via = asNumber(fieldOf(*this, via, record));
+  }
+}
+
+void writeReportBody(RunContext& ctx, const TransitionLayout& layout, bool revisedOnly,
+                     bool withLegs, FormatReportRecord format) {
   TableSlots& tables = ctx.tables;
-  const unsigned threads = workerThreadCount();
-  const std::size_t blocksAhead = kBlocksAheadPerThread * threads;
-  // Blocks are used over again: fresh memory for every block would cost
-  // more than the formatting it holds. The work is declared last, so that
-  // its workers are gone before the blocks they write into.
-  std::deque<std::unique_ptr<Block>> inFlight;
-  std::vector<std::unique_ptr<Block>> spare;
-  OrderedWork work(threads);
-
-  const auto printOldest = [&]() {
-    work.takeOldest();
-    std::unique_ptr<Block> block = std::move(inFlight.front());
-    inFlight.pop_front();
-    const bool goOn = printBlock(ctx, *block);
-    spare.push_back(std::move(block));
-    return goOn;
+  const std::size_t recordLength = recordLengthFor(layout.fields);
+  const auto formatOne = [&layout, recordLength, withLegs, format](Block& block) {
+    formatBlock(block, layout, recordLength, withLegs, format);
   };
-
+  const unsigned threads = workerThreadCount();
+  BlockQueue<Block> queue(threads, kBlocksAheadPerThread * threads);
   while (!tables.atEnd()) {
-    std::unique_ptr<Block> block;
-    if (spare.empty()) {
-      block = std::make_unique<Block>();
-    } else {
-      block = std::move(spare.back());
-      spare.pop_back();
-    }
-    block->count = 0;
+    Block& block = queue.fresh();
+    block.records.resize(kRecordsPerBlock);
+    block.bytes.resize(kRecordsPerBlock * recordLength);
     for (std::size_t walked = 0; walked < kRecordsPerBlock && !tables.atEnd(); ++walked) {
       ctx.pollKeyboard();
       if (ctx.errors.endRequested()) return;
-      if (block->count == block->records.size()) block->records.emplace_back();
-      if (read(block->records[block->count])) ++block->count;
+      // The deletion mark first, as it reads the record.
+      const bool revised = tables.isDeleted();
+      if (!revisedOnly || revised) {
+        TakenRecord& taken = block.records[block.count];
+        taken.revised = revised;
+        const char* bytes = tables.loadedRecord();
+        taken.fromBytes = bytes != nullptr;
+        if (taken.fromBytes) {
+          std::memcpy(&block.bytes[block.count * recordLength], bytes, recordLength);
+        } else {
+          readTransition(tables, layout, withLegs, taken.fields);
+        }
+        ++block.count;
+      }
       tables.skip(1);
     }
-    Block& submitted = *block;
-    inFlight.push_back(std::move(block));
-    work.submit([&submitted, format] { formatBlock(submitted, format); });
-    if (inFlight.size() > blocksAhead && !printOldest()) return;
+    if (queue.submit(formatOne) && !printBlock(ctx, queue.take())) return;
   }
-  while (!inFlight.empty()) {
-    if (!printOldest()) return;
+  while (!queue.empty()) {
+    if (!printBlock(ctx, queue.take())) return;
   }
 }
 

@@ -1,30 +1,38 @@
 // The body of an arc report: the lines of the transition table's records,
 // in record order.
 //
-// The run thread walks the table and reads the records; their lines are
-// formatted ahead on worker threads, a block of records at a time, and the
-// run thread prints them in record order, looking at the keyboard before
-// each record's lines. The screen, the report file and the transcript get
-// the lines in the order of the one-thread walk, whatever the number of
-// threads.
+// The run thread walks the table and reads the records; their fields are
+// decoded and their lines formatted ahead on worker threads, a block of
+// records at a time, and the run thread prints the lines in record order,
+// looking at the keyboard before each record's lines. The screen, the report
+// file and the transcript get the lines in the order of the one-thread walk,
+// whatever the number of threads.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "network/report_lines.h"
+#include "tables/table_format.h"
 
 namespace zephranol {
 
 struct RunContext;
+class TableSlots;
 
-// One record as a report reads it.
-struct ReportRecord {
-  TransitionFields fields;
-  bool revised = false;
+// Where a report finds the fields of a transition record.
+struct TransitionLayout {
+  std::vector<FieldDesc> fields;
+  // Field positions from 1; 0 for a field the table does not have.
+  int citing = 0, cited = 0, value = 0, firstLeg = 0, secondLeg = 0, via = 0;
+
+  // The current table's layout.
+  static TransitionLayout of(TableSlots& tables);
+  // The fields of the record with these bytes, as reading them one by one
+  // from the table gives them: the legs only when `withLegs`.
+  void decode(const char* record, bool withLegs, TransitionFields& t) const;
 };
 
 // The lines of a block of records, one after another.
@@ -49,14 +57,15 @@ class ReportLines {
   std::vector<std::uint32_t> ends_;
 };
 
-// Reads the current record into `record`; false when it gives no lines.
-using ReadReportRecord = std::function<bool(ReportRecord& record)>;
-// Adds the lines of one record. Runs on any thread: it may only compute.
-using FormatReportRecord = void (*)(ReportLines& lines, const ReportRecord& record);
+// Adds the lines of one record, revised or not. Runs on any thread: it may
+// only compute.
+using FormatReportRecord = void (*)(ReportLines& lines, const TransitionFields& t, bool revised);
 
-// From the current record of the current table to its end: every record is
-// read with `read`, and the lines `format` makes of it are printed as
-// console lines. Stops when the run's end is requested.
-void writeReportBody(RunContext& ctx, const ReadReportRecord& read, FormatReportRecord format);
+// From the current record of the current table to its end: the lines that
+// `format` makes of every record (of every revised one when `revisedOnly`)
+// are printed as console lines; the legs are read when `withLegs`. Stops
+// when the run's end is requested.
+void writeReportBody(RunContext& ctx, const TransitionLayout& layout, bool revisedOnly,
+                     bool withLegs, FormatReportRecord format);
 
 }  // namespace zephranol

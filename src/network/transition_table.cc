@@ -12,6 +12,7 @@
 #include "network/line_table.h"
 #include "network/network_names.h"
 #include "network/path_revision.h"
+#include "network/revision_records.h"
 #include "network/phase_fields.h"
 #include "network/value_table.h"
 #include "run/context/phase_progress.h"
@@ -64,12 +65,6 @@ void createTransitionTable(RunContext& ctx) {
   if (ctx.errors.endRequested()) return;
   tables.eraseFile(kTransitionFile);
   tables.createTableFromStructure(kTransitionTable, kStructureTable);
-}
-
-// A node number as NCITING or NCITED holds it: a whole number of at most
-// five digits.
-std::int32_t nodeNumber(const Value& field) {
-  return static_cast<std::int32_t>(wholePosition(asNumber(field)));
 }
 
 // A node number's text as the CITING and CITED fields hold it.
@@ -143,25 +138,11 @@ void buildTransitionTable(RunContext& ctx) {
 
 void reviseTransitions(RunContext& ctx) {
   if (ctx.errors.endRequested()) return;
-  TableSlots& tables = ctx.tables;
-  tables.selectSlot(kTransitionSlot);
-  const int nCitingField = tables.fieldIndex(kNCitingField);
-  const int nCitedField = tables.fieldIndex(kNCitedField);
-  const int valueField = tables.fieldIndex(kValueField);
-
-  std::vector<TransitionRow> rows;
-  rows.reserve(tables.lastRecord());
-  for (tables.goTop(); !tables.atEnd(); tables.skip(1)) {
-    ctx.pollKeyboard();
-    if (ctx.errors.endRequested()) return;
-    rows.push_back({nodeNumber(tables.getField(nCitingField)),
-                    nodeNumber(tables.getField(nCitedField)), tables.recordNumber(),
-                    asNumber(tables.getField(valueField))});
-  }
-
-  const int firstLegField = tables.fieldIndex(kFirstLegField);
-  const int secondLegField = tables.fieldIndex(kSecondLegField);
-  const int revisionField = tables.fieldIndex(kRevisionField);
+  ctx.tables.selectSlot(kTransitionSlot);
+  // Every transition in the order of the index, then the rule applied to
+  // them all in memory, then the revised records written.
+  const std::vector<TransitionRow> rows = readTransitionsInOrder(ctx);
+  if (ctx.errors.endRequested()) return;
   PhaseProgress progress(ctx, "Revision", "transitions", static_cast<long long>(rows.size()));
   const std::vector<Revision> revisions = findRevisions(
       rows,
@@ -172,16 +153,7 @@ void reviseTransitions(RunContext& ctx) {
       },
       workerThreadCount());
   if (ctx.errors.endRequested()) return;
-  for (const Revision& revision : revisions) {
-    ctx.pollKeyboard();
-    if (ctx.errors.endRequested()) return;
-    const TransitionRow& firstLeg = rows[revision.firstLeg];
-    tables.goTo(rows[revision.transition].record);
-    tables.deleteRecord();
-    tables.putField(firstLegField, firstLeg.value);
-    tables.putField(secondLegField, rows[revision.secondLeg].value);
-    tables.putField(revisionField, NumValue::int32(firstLeg.cited));
-  }
+  writeRevisions(ctx, rows, revisions);
 }
 
 }  // namespace zephranol

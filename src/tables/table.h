@@ -83,8 +83,12 @@ class Table {
   // The current record's bytes (read first when needed); nullptr when it
   // cannot be read.
   const char* currentRecord();
+  // The record's bytes when they are read, else nullptr; reads nothing.
+  const char* loadedRecord() const { return bufferValid_ ? record_.data() : nullptr; }
   Value getField(int position);
   void putField(int position, const Value& value);
+  // Puts the field's bytes as encodeField wrote them (field length bytes).
+  void putFieldBytes(int position, const char* bytes);
   void appendBlank();
   // Appends a record holding `bytes` (R bytes, deletion flag first).
   void appendRaw(const char* bytes);

@@ -47,7 +47,12 @@ void Table::goTop() {
 
 void Table::goTo(long long n) {
   if (order) order->forgetCurrent();
+  // Going to the record the cursor stands on, unchanged, keeps its buffer:
+  // reading it again would give the same bytes. A lookup that reads field
+  // after field of one wide record goes to it before each.
+  const bool sameRecord = bufferValid_ && !changed_ && !atEnd_ && n == recordNumber_;
   moveTo(n);
+  if (sameRecord) bufferValid_ = true;
 }
 
 void Table::skip(long long n) {
@@ -130,6 +135,15 @@ void Table::putField(int position, const Value& value) {
       return;
     }
   }
+}
+
+void Table::putFieldBytes(int position, const char* bytes) {
+  if (position < 1 || position > static_cast<int>(fields_.size())) return;
+  if (atEnd_) return;
+  if (!loadRecord()) return;
+  const FieldDesc& field = fields_[position - 1];
+  std::memcpy(record_.data() + field.offset, bytes, field.length);
+  changed_ = true;
 }
 
 void Table::appendBlank() {

@@ -253,6 +253,17 @@ int TableSlots::fieldCount() {
   return table == nullptr ? 0 : static_cast<int>(table->fields().size());
 }
 
+const std::vector<FieldDesc>& TableSlots::fields() {
+  static const std::vector<FieldDesc> kNone;
+  Table* table = currentTable();
+  return table == nullptr ? kNone : table->fields();
+}
+
+const char* TableSlots::loadedRecord() {
+  Table* table = currentTable();
+  return table == nullptr ? nullptr : table->loadedRecord();
+}
+
 std::string TableSlots::fieldName(long long position) {
   Table* table = currentTable();
   if (table == nullptr || position < 1 ||
@@ -282,6 +293,11 @@ Value TableSlots::getField(int position) {
 void TableSlots::putField(int position, const Value& value) {
   const Operation op(*this, "PUTFIELD", Needs::WritableTable);
   if (Table* table = op.table()) table->putField(position, value);
+}
+
+void TableSlots::putFieldBytes(int position, const char* bytes) {
+  const Operation op(*this, "PUTFIELD", Needs::WritableTable);
+  if (Table* table = op.table()) table->putFieldBytes(position, bytes);
 }
 
 // --- records ---

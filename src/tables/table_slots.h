@@ -76,6 +76,18 @@ class TableSlots {
   int fieldIndex(std::string_view name);
   Value getField(int position);
   void putField(int position, const Value& value);
+  // putField with the value already encoded: the field's bytes as
+  // encodeField wrote them into a record (at the field's offset), so that
+  // the encoding can be done on another thread. Only for a value that
+  // encodeField wrote (EncodeResult::Written); putField reports the others.
+  void putFieldBytes(int position, const char* bytes);
+  // The fields of the current table (none for an empty slot).
+  const std::vector<FieldDesc>& fields();
+  // The current record's bytes as its last read left them (deletion flag
+  // first), without reading: nullptr when the record is not read, or could
+  // not be. getField(n) is decodeField(fields()[n - 1], loadedRecord()), so
+  // a record read on this thread can be decoded on another.
+  const char* loadedRecord();
 
   // --- records ---
   void appendBlank();

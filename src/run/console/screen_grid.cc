@@ -2,6 +2,7 @@
 #include "run/console/screen_grid.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zephranol {
 
@@ -46,8 +47,10 @@ void ScreenGrid::setCell(int row, int col, Cell c) {
 
 void ScreenGrid::keepLeavingRow(int row) {
   if (!keepLeaving_) return;
-  const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 0));
-  leftCells_.insert(leftCells_.end(), begin, begin + cols_);
+  // A plain copy: a long report sends every one of its lines this way.
+  const std::size_t kept = leftCells_.size();
+  leftCells_.resize(kept + static_cast<std::size_t>(cols_));
+  std::memcpy(&leftCells_[kept], &cells_[index(row, 0)], sizeof(Cell) * static_cast<std::size_t>(cols_));
   leftSpans_.push_back(dirty_[physical(row)]);
 }
 
@@ -63,8 +66,11 @@ void ScreenGrid::scrollUp() {
   if (usedRows_ > 0) --usedRows_;
   const int oldTop = top_;
   top_ = top_ + 1 == rows_ ? 0 : top_ + 1;
-  auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(oldTop) * cols_;
-  std::fill(begin, begin + cols_, Cell{' ', colour_});
+  if (blankRow_.empty() || blankRow_[0].attr != colour_) {
+    blankRow_.assign(static_cast<std::size_t>(cols_), Cell{' ', colour_});
+  }
+  std::memcpy(&cells_[static_cast<std::size_t>(oldTop) * static_cast<std::size_t>(cols_)],
+              blankRow_.data(), sizeof(Cell) * static_cast<std::size_t>(cols_));
   // The terminal scrolls in a blank row of the standard colour; only a
   // different colour needs drawing.
   dirty_[oldTop] = colour_ == kStandardColour ? DirtySpan{} : DirtySpan{0, cols_ - 1};

@@ -138,6 +138,7 @@ class ScreenGrid {
   int bells_ = 0;
   bool keepLeaving_ = false;
   std::vector<Cell> leftCells_;
+  std::vector<Cell> blankRow_;  // a row of blanks in the colour of the last scroll
   std::vector<DirtySpan> leftSpans_;
   int usedRows_ = 0;
   GridRect focus_;
