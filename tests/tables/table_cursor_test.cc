@@ -1,4 +1,5 @@
 // The record cursor: end position, moves, lazy reads and writes, slots.
+#include "tables/field_codec.h"
 #include "tables/table.h"
 #include "table_test_support.h"
 
@@ -67,6 +68,33 @@ TEST_F(TableCursor, ChangedRecordIsWrittenWhenTheCursorLeaves) {
   slots.goTo(2);
   EXPECT_EQ(numberOf(slots.getField(2)), 20);
   EXPECT_EQ(textOf(slots.getField(1)), "r2  ");
+}
+
+// The block pipelines decode and encode records on other threads: the bytes
+// of the record read, and a field's bytes put, must be what getField and
+// putField read and write.
+TEST_F(TableCursor, RecordBytesDecodeAndFieldBytesWriteAsTheFieldOperations) {
+  makeNumbered("t", 3);
+  slots.goTo(2);
+  EXPECT_EQ(slots.loadedRecord(), nullptr);  // not read yet
+  const Value name = slots.getField(1);
+  const char* record = slots.loadedRecord();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(decodeField(slots.fields()[0], record), name);
+  EXPECT_EQ(decodeField(slots.fields()[1], record), slots.getField(2));
+
+  // Record 2 through putFieldBytes, record 3 through putField: same bytes.
+  std::vector<char> image(slots.fields()[1].offset + slots.fields()[1].length, ' ');
+  ASSERT_EQ(encodeField(slots.fields()[1], integer(-42), image.data()), EncodeResult::Written);
+  slots.putFieldBytes(2, image.data() + slots.fields()[1].offset);
+  slots.goTo(3);
+  slots.putField(2, integer(-42));
+  slots.closeTable();
+  const std::string bytes = readBytes(path("t.dbf"));
+  const std::size_t header = 98, length = 10;
+  EXPECT_EQ(bytes.substr(header + length + 5, 5), "  -42");
+  EXPECT_EQ(bytes.substr(header + length + 5, 5), bytes.substr(header + 2 * length + 5, 5));
+  EXPECT_TRUE(handler.raised.empty());
 }
 
 TEST_F(TableCursor, FieldNamesAndLookup) {
@@ -220,6 +248,7 @@ TEST(EmptySlot, EachOperationRaisesUnderItsOwnName) {
       {"GOTO", [](TableSlots& s) { s.goTo(1); }},
       {"SKIP", [](TableSlots& s) { s.skip(1); }},
       {"PUTFIELD", [](TableSlots& s) { s.putField(1, integer(1)); }},
+      {"PUTFIELD", [](TableSlots& s) { s.putFieldBytes(1, "1"); }},
       {"APPENDBLANK", [](TableSlots& s) { s.appendBlank(); }},
       {"FOREACHRECORD", [](TableSlots& s) { s.forEachRecord([] {}); }},
       {"DELETERECORD", [](TableSlots& s) { s.deleteRecord(); }},
