@@ -10,8 +10,10 @@
 namespace zephranol {
 
 namespace {
-// Pages kept in memory before the cache starts over (64 MB of pages).
-constexpr std::size_t kCachedPages = 65536;
+// Pages kept in memory before the cache starts over (4 MB of pages). A walk
+// needs only the pages from the root to its entry; a small cache lets a long
+// walk reuse the same memory instead of taking fresh pages from the system.
+constexpr std::size_t kCachedPages = 4096;
 // A tree of 2^32 entries with at least two children to a page is at most 33
 // levels deep; a deeper path goes round a loop of damaged pages.
 constexpr std::size_t kMaxDepth = 64;

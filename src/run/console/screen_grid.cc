@@ -47,10 +47,12 @@ void ScreenGrid::setCell(int row, int col, Cell c) {
 
 void ScreenGrid::keepLeavingRow(int row) {
   if (!keepLeaving_) return;
-  // A plain copy: a long report sends every one of its lines this way.
-  const std::size_t kept = leftCells_.size();
-  leftCells_.resize(kept + static_cast<std::size_t>(cols_));
-  std::memcpy(&leftCells_[kept], &cells_[index(row, 0)], sizeof(Cell) * static_cast<std::size_t>(cols_));
+  // A plain copy into room kept from one frame to the next: a long report
+  // sends every one of its lines this way.
+  const std::size_t cols = static_cast<std::size_t>(cols_);
+  const std::size_t kept = leftSpans_.size() * cols;
+  if (leftCells_.size() < kept + cols) leftCells_.resize(std::max(2 * leftCells_.size(), kept + cols));
+  std::memcpy(&leftCells_[kept], &cells_[index(row, 0)], sizeof(Cell) * cols);
   leftSpans_.push_back(dirty_[physical(row)]);
 }
 
@@ -174,8 +176,7 @@ void ScreenGrid::takeChanges() {
   std::fill(dirty_.begin(), dirty_.end(), DirtySpan{});
   scrolled_ = 0;
   bells_ = 0;
-  leftCells_.clear();
-  leftSpans_.clear();
+  leftSpans_.clear();  // the cells' room stays for the next frame
 }
 
 bool ScreenGrid::changed() const {

@@ -137,7 +137,7 @@ class ScreenGrid {
   long long scrolled_ = 0;
   int bells_ = 0;
   bool keepLeaving_ = false;
-  std::vector<Cell> leftCells_;
+  std::vector<Cell> leftCells_;  // room for the kept rows: leftSpans_.size() rows in use
   std::vector<Cell> blankRow_;  // a row of blanks in the colour of the last scroll
   std::vector<DirtySpan> leftSpans_;
   int usedRows_ = 0;

@@ -39,16 +39,23 @@ OrderedWork::Job* OrderedWork::firstQueued() {
 void OrderedWork::takeOldest() {
   std::unique_lock lock(mutex_);
   Job& oldest = jobs_.front();
-  if (oldest.state == State::Queued) {
-    // No worker has it (or there is none): it runs here. Elements of a
-    // deque stay where they are while others are added at its back.
-    oldest.state = State::Running;
+  // While the oldest job is not done, this thread runs queued ones itself
+  // (the oldest first, when no worker has it), rather than wait idle.
+  // Elements of a deque stay where they are while others are added at its
+  // back.
+  while (oldest.state != State::Done) {
+    Job* job = firstQueued();
+    if (job == nullptr) {
+      done_.wait(lock, [&oldest] { return oldest.state == State::Done; });
+      break;
+    }
+    job->state = State::Running;
     lock.unlock();
-    oldest.run();
+    job->run();
     lock.lock();
-    oldest.state = State::Done;
+    job->state = State::Done;
+    done_.notify_all();
   }
-  done_.wait(lock, [&oldest] { return oldest.state == State::Done; });
   jobs_.pop_front();
 }
 

@@ -34,8 +34,8 @@ class OrderedWork {
   void submit(std::function<void()> job);
   // Jobs given and not yet taken.
   std::size_t pending() const;
-  // Waits until the oldest job not taken has run (running it on this
-  // thread when no worker has started it) and forgets it.
+  // Waits until the oldest job not taken has run and forgets it. Jobs no
+  // worker has started meanwhile run on this thread, the oldest first.
   // REQUIRES: pending() > 0.
   void takeOldest();
 
