@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "values/num_arith.h"
 
@@ -34,9 +36,20 @@ std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLim
   m.recordCount = tables.lastRecord();
   m.rows = std::min(rowLimit, m.recordCount);
   if (cols == 0) m.rows = 0;
+  // Each used field must be the one its name finds (fieldIndex(name) is
+  // k): the first field whose name is the name normalised. With a thousand
+  // columns, looking each name up along the fields would cost a million
+  // comparisons per matrix, so the first position of every name is taken
+  // in one pass.
+  const std::vector<FieldDesc>& fields = tables.fields();
+  std::unordered_map<std::string_view, std::uint32_t> firstWithName;
+  firstWithName.reserve(fields.size());
+  for (std::uint32_t i = 0; i < fields.size(); ++i) firstWithName.emplace(fields[i].name, i + 1);
   for (std::uint32_t k = 1; k <= cols; ++k) {
     std::string name = tables.fieldName(k);
-    if (!isPlainName(name) || tables.fieldIndex(name) != static_cast<int>(k)) return std::nullopt;
+    if (!isPlainName(name)) return std::nullopt;
+    const auto first = firstWithName.find(normaliseFieldName(name));
+    if (first == firstWithName.end() || first->second != k) return std::nullopt;
     m.lastFieldName = std::move(name);
   }
 

@@ -36,6 +36,7 @@ struct Column {
   char type = 'N';
   int length = 10;
   int decimals = 0;
+  std::string name;  // empty: F and the column's number
 };
 
 // One run's services with a recording handler, on a console nobody looks
@@ -57,8 +58,11 @@ class TestRun : public testsupport::RecordingRun<QuietConsoleBackend> {
     std::vector<FieldDesc> fields;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       FieldDesc f;
-      f.name = "F";
-      f.name += std::to_string(i + 1);
+      f.name = columns[i].name;
+      if (f.name.empty()) {
+        f.name = "F";
+        f.name += std::to_string(i + 1);
+      }
       f.type = columns[i].type;
       f.length = static_cast<std::uint32_t>(columns[i].length);
       f.decimals = static_cast<std::uint8_t>(columns[i].decimals);

@@ -29,8 +29,12 @@ Input randomInput(std::mt19937& rng) {
   for (int f = 0; f < fields; ++f) {
     // Integer fields of various widths, and decimal fields.
     const int decimals = pick(0, 1) ? 0 : pick(1, 8);
-    in.columns.push_back(Column{'N', decimals == 0 ? pick(3, 19) : 19, decimals});
+    in.columns.push_back(Column{'N', decimals == 0 ? pick(3, 19) : 19, decimals, ""});
   }
+  // Now and then a column named like the first: a field its name does not
+  // find makes the matrix be read step by step, unless it lies beyond the
+  // columns used.
+  if (fields > 1 && pick(0, 6) == 0) in.columns[pick(1, fields - 1)].name = "F1";
   for (int m = 0; m < in.matrices; ++m) {
     const int records = pick(0, 4) == 0 ? pick(0, 1) : pick(2, 5);
     std::vector<std::vector<double>> rows;
