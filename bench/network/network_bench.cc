@@ -1,7 +1,9 @@
-// The network phases at full size: 1024 nodes with the full value table.
-// The revision is set against a bare triple loop over an in-memory value
-// matrix that makes the same comparisons, measured in the same run; the
-// revision search and the whole phases on one thread and on one per core.
+// The network phases at full size: 1024 nodes with the full value table,
+// each phase's time, processor time and the pages it had mapped in. The
+// revision is set against a bare triple loop over an in-memory value matrix
+// that makes every comparison the rule states (the search itself stops at
+// the last qualifying candidate), measured in the same run; the revision
+// search and the whole phases on one thread and on one per core.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
