@@ -36,7 +36,6 @@ struct Column {
   char type = 'N';
   int length = 10;
   int decimals = 0;
-  std::string name;  // empty: F and the column's number
 };
 
 // One run's services with a recording handler, on a console nobody looks
@@ -52,14 +51,17 @@ class TestRun : public testsupport::RecordingRun<QuietConsoleBackend> {
     if (cols) ctx.vars.assign("VCOL", *cols);
   }
 
-  // Writes Matr<n>.dbf with the given columns and rows of cells.
+  // Writes Matr<n>.dbf with the given columns and rows of cells; the
+  // columns are named F1, F2 ... unless `names` gives a name.
   void writeMatrix(int n, const std::vector<Column>& columns,
-                   const std::vector<std::vector<Cell>>& rows) {
+                   const std::vector<std::vector<Cell>>& rows,
+                   const std::vector<std::string>& names = {}) {
     std::vector<FieldDesc> fields;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       FieldDesc f;
-      f.name = columns[i].name;
-      if (f.name.empty()) {
+      if (i < names.size() && !names[i].empty()) {
+        f.name = names[i];
+      } else {
         f.name = "F";
         f.name += std::to_string(i + 1);
       }

@@ -18,6 +18,7 @@ struct Input {
   Value rows;
   Value cols;
   std::vector<Column> columns;
+  std::vector<std::string> names;  // of the columns, where not F<n>
   std::vector<std::vector<std::vector<double>>> cells;  // per matrix, per row
 };
 
@@ -29,12 +30,15 @@ Input randomInput(std::mt19937& rng) {
   for (int f = 0; f < fields; ++f) {
     // Integer fields of various widths, and decimal fields.
     const int decimals = pick(0, 1) ? 0 : pick(1, 8);
-    in.columns.push_back(Column{'N', decimals == 0 ? pick(3, 19) : 19, decimals, ""});
+    in.columns.push_back(Column{'N', decimals == 0 ? pick(3, 19) : 19, decimals});
   }
   // Now and then a column named like the first: a field its name does not
   // find makes the matrix be read step by step, unless it lies beyond the
   // columns used.
-  if (fields > 1 && pick(0, 6) == 0) in.columns[pick(1, fields - 1)].name = "F1";
+  if (fields > 1 && pick(0, 6) == 0) {
+    in.names.resize(in.columns.size());
+    in.names[static_cast<std::size_t>(pick(1, fields - 1))] = "F1";
+  }
   for (int m = 0; m < in.matrices; ++m) {
     const int records = pick(0, 4) == 0 ? pick(0, 1) : pick(2, 5);
     std::vector<std::vector<double>> rows;
@@ -67,7 +71,7 @@ Outcome runOnce(const Input& in, PairComputation computation,
   for (int m = 0; m < in.matrices; ++m) {
     std::vector<std::vector<Cell>> rows;
     for (const auto& row : in.cells[static_cast<std::size_t>(m)]) rows.emplace_back(row.begin(), row.end());
-    run.writeMatrix(m + 1, in.columns, rows);
+    run.writeMatrix(m + 1, in.columns, rows, in.names);
   }
   run.answers(Value{NumValue::int32(in.matrices)}, in.rows, in.cols);
   buildDivergenceTable(run.ctx, computation, budget);

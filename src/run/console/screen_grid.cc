@@ -101,8 +101,9 @@ void ScreenGrid::backspace() {
 }
 
 std::size_t ScreenGrid::putRun(std::string_view bytes, std::size_t from) {
-  // Plain bytes up to the end of the row are written as a run: one span
-  // to widen and one row to look up, as put() would have, cell by cell.
+  // Plain bytes up to the end of the row are written as a run, with the
+  // effect of writing them cell by cell: one span to widen and one row to
+  // look up instead of one per byte.
   const std::size_t room = static_cast<std::size_t>(cols_ - cursorCol_);
   std::size_t end = from;
   while (end < bytes.size() && end - from < room && isPlain(static_cast<std::uint8_t>(bytes[end]))) {
