@@ -64,9 +64,12 @@ class StepByStepPair {
     return true;
   }
 
-  bool totalsPass(Value& n1, Value& n2) {
-    n1 = NumValue::int32(0);
-    n2 = NumValue::int32(0);
+  // The walk over the cells that both passes make: rows while VR passes
+  // the row test, within a row columns while VC passes the column test,
+  // `visit(vc)` for each cell; VR and VC kept in the pair's variables as the
+  // steps leave them. False when a step failed.
+  template <typename Visit>
+  bool forEachCell(Visit visit) {
     Value vr = NumValue::int32(1);
     for (;;) {
       pair_.vr = vr;
@@ -79,8 +82,7 @@ class StepByStepPair {
         std::optional<bool> inRow = columnContinues(vc);
         if (!inRow) return false;
         if (!*inRow) break;
-        if (!addCell(kMatrixCSlot, vc, pair_.h1, n1)) return false;
-        if (!addCell(kMatrixRSlot, vc, pair_.h2, n2)) return false;
+        if (!visit(vc)) return false;
         if (!increment(vc)) return false;
       }
       pair_.vc = vc;
@@ -88,6 +90,14 @@ class StepByStepPair {
     }
     pair_.vr = vr;
     return true;
+  }
+
+  bool totalsPass(Value& n1, Value& n2) {
+    n1 = NumValue::int32(0);
+    n2 = NumValue::int32(0);
+    return forEachCell([&](const Value& vc) {
+      return addCell(kMatrixCSlot, vc, pair_.h1, n1) && addCell(kMatrixRSlot, vc, pair_.h2, n2);
+    });
   }
 
   bool addCell(long long slot, const Value& vc, std::optional<Value>& nameVar, Value& total) {
@@ -101,33 +111,17 @@ class StepByStepPair {
 
   bool divergencePass(const Value& n1, const Value& n2, Value& sum) {
     sum = NumValue::int32(0);
-    Value vr = NumValue::int32(1);
-    for (;;) {
-      pair_.vr = vr;
-      std::optional<bool> more = rowContinues(vr);
-      if (!more) return false;
-      if (!*more) break;
-      Value vc = NumValue::int32(1);
-      for (;;) {
-        pair_.vc = vc;
-        std::optional<bool> inRow = columnContinues(vc);
-        if (!inRow) return false;
-        if (!*inRow) break;
-        std::optional<Value> q = quotient(kMatrixCSlot, vc, pair_.h1, n1);
-        if (!q) return false;
-        pair_.q = *q;
-        std::optional<Value> p = quotient(kMatrixRSlot, vc, pair_.h2, n2);
-        if (!p) return false;
-        pair_.p = *p;
-        if (!addDivergenceTerm(errors_, *q, *p, sum)) return false;
-        pair_.i = sum;
-        if (!increment(vc)) return false;
-      }
-      pair_.vc = vc;
-      if (!nextRow(vr)) return false;
-    }
-    pair_.vr = vr;
-    return true;
+    return forEachCell([&](const Value& vc) {
+      std::optional<Value> q = quotient(kMatrixCSlot, vc, pair_.h1, n1);
+      if (!q) return false;
+      pair_.q = *q;
+      std::optional<Value> p = quotient(kMatrixRSlot, vc, pair_.h2, n2);
+      if (!p) return false;
+      pair_.p = *p;
+      if (!addDivergenceTerm(errors_, *q, *p, sum)) return false;
+      pair_.i = sum;
+      return true;
+    });
   }
 
   std::optional<Value> quotient(long long slot, const Value& vc, std::optional<Value>& nameVar,

@@ -7,7 +7,6 @@
 #include "network/phase_fields.h"
 #include "run/context/run_context.h"
 #include "run/core/block_queue.h"
-#include "run/core/worker_threads.h"
 #include "tables/field_codec.h"
 
 namespace zephranol {
@@ -18,31 +17,31 @@ using namespace network;
 
 // Records walked per block: formatting a block takes about a millisecond.
 constexpr std::size_t kRecordsPerBlock = 2048;
-// Blocks read ahead of the one being printed, per thread.
-constexpr std::size_t kBlocksAheadPerThread = 2;
-
-Value fieldOf(const TransitionLayout& layout, int position, const char* record) {
-  if (position < 1 || position > static_cast<int>(layout.fields.size())) return NoValue{};
-  return decodeField(layout.fields[position - 1], record);
-}
 
 void assignText(Value v, std::string& into) {
   std::string* s = std::get_if<std::string>(&v);
   into = s ? std::move(*s) : std::string();
 }
 
+// The fields a report line shows, in the order the one-thread walk reads
+// them, each from `field(position)`: the legs only when `withLegs`.
+template <typename Field>
+void readFields(const TransitionLayout& at, bool withLegs, TransitionFields& t, Field field) {
+  assignText(field(at.citing), t.citing);
+  assignText(field(at.cited), t.cited);
+  t.value = asNumber(field(at.value));
+  if (withLegs) {
+    t.firstLeg = asNumber(field(at.firstLeg));
+    t.secondLeg = asNumber(field(at.secondLeg));
+    t.via = asNumber(field(at.via));
+  }
+}
+
 // The fields of the current record read one by one, as the table reports a
 // record it cannot read.
 void readTransition(TableSlots& tables, const TransitionLayout& at, bool withLegs,
                     TransitionFields& t) {
-  assignText(tables.getField(at.citing), t.citing);
-  assignText(tables.getField(at.cited), t.cited);
-  t.value = asNumber(tables.getField(at.value));
-  if (withLegs) {
-    t.firstLeg = asNumber(tables.getField(at.firstLeg));
-    t.secondLeg = asNumber(tables.getField(at.secondLeg));
-    t.via = asNumber(tables.getField(at.via));
-  }
+  readFields(at, withLegs, t, [&tables](int position) { return tables.getField(position); });
 }
 
 // A record taken by the walk: its bytes in the block, or (when it could not
@@ -100,14 +99,8 @@ TransitionLayout TransitionLayout::of(TableSlots& tables) {
 }
 
 void TransitionLayout::decode(const char* record, bool withLegs, TransitionFields& t) const {
-  assignText(fieldOf(*this, citing, record), t.citing);
-  assignText(fieldOf(*this, cited, record), t.cited);
-  t.value = asNumber(fieldOf(*this, value, record));
-  if (withLegs) {
-    t.firstLeg = asNumber(fieldOf(*this, firstLeg, record));
-    t.secondLeg = asNumber(fieldOf(*this, secondLeg, record));
-    t.via = asNumber(fieldOf(*this, via, record));
-  }
+  readFields(*this, withLegs, t,
+             [this, record](int position) { return decodeFieldAt(fields, position, record); });
 }
 
 void writeReportBody(RunContext& ctx, const TransitionLayout& layout, bool revisedOnly,
@@ -117,8 +110,7 @@ void writeReportBody(RunContext& ctx, const TransitionLayout& layout, bool revis
   const auto formatOne = [&layout, recordLength, withLegs, format](Block& block) {
     formatBlock(block, layout, recordLength, withLegs, format);
   };
-  const unsigned threads = workerThreadCount();
-  BlockQueue<Block> queue(threads, kBlocksAheadPerThread * threads);
+  BlockQueue<Block> queue;
   while (!tables.atEnd()) {
     Block& block = queue.fresh();
     block.records.resize(kRecordsPerBlock);

@@ -15,9 +15,6 @@ constexpr std::string_view kNegatedSeparator = " -";
 constexpr std::string_view kGreen = " c Green";
 constexpr std::string_view kRed = " c Red";
 constexpr std::string_view kRedDots = " p Dots c Red";
-// Room for a line of two node texts, a value of 19 characters and the
-// longest suffix.
-constexpr std::size_t kLineRoom = 64;
 
 // The number's own text without its leading blanks.
 void appendValueText(std::string& line, const NumValue& v) {
@@ -32,13 +29,6 @@ void appendValueText(std::string& line, const NumValue& v) {
   line.append(trimLeftView(std::string_view(text, static_cast<std::size_t>(length))));
 }
 
-template <typename Append>
-std::string built(const TransitionFields& t, Append append) {
-  std::string line;
-  line.reserve(kLineRoom);
-  append(line, t);
-  return line;
-}
 
 }  // namespace
 
@@ -73,11 +63,5 @@ void appendReplacedArcLine(std::string& line, const TransitionFields& t) {
   line.append(t.citing).append(kSeparator).append(t.cited).append(kNegatedSeparator);
   appendValueText(line, t.value);
 }
-
-std::string directArcLine(const TransitionFields& t) { return built(t, appendDirectArcLine); }
-std::string revisedArcLine(const TransitionFields& t) { return built(t, appendRevisedArcLine); }
-std::string firstLegLine(const TransitionFields& t) { return built(t, appendFirstLegLine); }
-std::string secondLegLine(const TransitionFields& t) { return built(t, appendSecondLegLine); }
-std::string replacedArcLine(const TransitionFields& t) { return built(t, appendReplacedArcLine); }
 
 }  // namespace zephranol

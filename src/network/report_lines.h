@@ -19,19 +19,13 @@ struct TransitionFields {
   NumValue via;        // REVISION
 };
 
+// Each appends its line to `line`.
 // arcvals1.txt: a transition kept as it is, in green.
-std::string directArcLine(const TransitionFields& t);
+void appendDirectArcLine(std::string& line, const TransitionFields& t);
 // arcvals1.txt: a revised transition, red and dotted, its value negated.
-std::string revisedArcLine(const TransitionFields& t);
+void appendRevisedArcLine(std::string& line, const TransitionFields& t);
 // arcvals2.txt: the two legs that replace a revised transition, then the
 // transition itself with its value negated.
-std::string firstLegLine(const TransitionFields& t);
-std::string secondLegLine(const TransitionFields& t);
-std::string replacedArcLine(const TransitionFields& t);
-
-// The same lines appended to `line`.
-void appendDirectArcLine(std::string& line, const TransitionFields& t);
-void appendRevisedArcLine(std::string& line, const TransitionFields& t);
 void appendFirstLegLine(std::string& line, const TransitionFields& t);
 void appendSecondLegLine(std::string& line, const TransitionFields& t);
 void appendReplacedArcLine(std::string& line, const TransitionFields& t);

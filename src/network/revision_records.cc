@@ -7,7 +7,6 @@
 #include "network/phase_fields.h"
 #include "run/context/run_context.h"
 #include "run/core/block_queue.h"
-#include "run/core/worker_threads.h"
 #include "tables/field_codec.h"
 
 namespace zephranol {
@@ -19,18 +18,11 @@ using namespace network;
 // Records per block: a block's decoding or encoding takes well under a
 // millisecond.
 constexpr std::size_t kRecordsPerBlock = 4096;
-// Blocks handed over ahead of the one the run thread is on, per thread.
-constexpr std::size_t kBlocksAheadPerThread = 2;
 
 // A node number as NCITING or NCITED holds it: a whole number of at most
 // five digits.
 std::int32_t nodeNumber(const Value& field) {
   return static_cast<std::int32_t>(wholePosition(asNumber(field)));
-}
-
-Value fieldOf(const std::vector<FieldDesc>& fields, int position, const char* record) {
-  if (position < 1 || position > static_cast<int>(fields.size())) return NoValue{};
-  return decodeField(fields[position - 1], record);
 }
 
 }  // namespace
@@ -55,8 +47,8 @@ std::vector<TransitionRow> readTransitionsInOrder(RunContext& ctx) {
     for (std::size_t n = 0; n < block.count; ++n) {
       if (!block.fromBytes[n]) continue;
       const char* record = &block.bytes[n * recordLength];
-      block.rows[n].cited = nodeNumber(fieldOf(fields, nCitedField, record));
-      block.rows[n].value = asNumber(fieldOf(fields, valueField, record));
+      block.rows[n].cited = nodeNumber(decodeFieldAt(fields, nCitedField, record));
+      block.rows[n].value = asNumber(decodeFieldAt(fields, valueField, record));
     }
   };
 
@@ -65,8 +57,7 @@ std::vector<TransitionRow> readTransitionsInOrder(RunContext& ctx) {
   const auto keep = [&rows](const Block& block) {
     rows.insert(rows.end(), block.rows.begin(), block.rows.begin() + block.count);
   };
-  const unsigned threads = workerThreadCount();
-  BlockQueue<Block> queue(threads, kBlocksAheadPerThread * threads);
+  BlockQueue<Block> queue;
   tables.goTop();
   while (!tables.atEnd()) {
     Block& block = queue.fresh();
@@ -155,8 +146,7 @@ void writeRevisions(RunContext& ctx, const std::vector<TransitionRow>& rows,
     return true;
   };
 
-  const unsigned threads = workerThreadCount();
-  BlockQueue<Block> queue(threads, kBlocksAheadPerThread * threads);
+  BlockQueue<Block> queue;
   for (std::size_t next = 0; next < revisions.size();) {
     Block& block = queue.fresh();
     block.images.resize(kRecordsPerBlock * recordLength);

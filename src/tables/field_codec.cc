@@ -90,6 +90,11 @@ EncodeResult encodeField(const FieldDesc& field, const Value& value, char* recor
   }
 }
 
+Value decodeFieldAt(const std::vector<FieldDesc>& fields, int position, const char* record) {
+  if (position < 1 || position > static_cast<int>(fields.size())) return NoValue{};
+  return decodeField(fields[static_cast<std::size_t>(position - 1)], record);
+}
+
 Value decodeField(const FieldDesc& field, const char* record) {
   const std::string_view text(record + field.offset, field.length);
   switch (field.type) {

@@ -20,5 +20,8 @@ EncodeResult encodeField(const FieldDesc& field, const Value& value, char* recor
 
 // Decodes field `field` of the record at `record`.
 Value decodeField(const FieldDesc& field, const char* record);
+// Decodes the field at `position` (from 1) of `fields`; no value for a
+// position outside them, as reading a field of a table gives.
+Value decodeFieldAt(const std::vector<FieldDesc>& fields, int position, const char* record);
 
 }  // namespace zephranol

@@ -109,7 +109,7 @@ const char* Table::currentRecord() { return loadRecord() ? record_.data() : null
 Value Table::getField(int position) {
   if (position < 1 || position > static_cast<int>(fields_.size())) return NoValue{};
   if (!loadRecord()) return NoValue{};
-  return decodeField(fields_[position - 1], record_.data());
+  return decodeFieldAt(fields_, position, record_.data());
 }
 
 void Table::putField(int position, const Value& value) {

@@ -85,7 +85,7 @@ class TableSlots {
   const std::vector<FieldDesc>& fields();
   // The current record's bytes as its last read left them (deletion flag
   // first), without reading: nullptr when the record is not read, or could
-  // not be. getField(n) is decodeField(fields()[n - 1], loadedRecord()), so
+  // not be. getField(n) is decodeFieldAt(fields(), n, loadedRecord()), so
   // a record read on this thread can be decoded on another.
   const char* loadedRecord();
 

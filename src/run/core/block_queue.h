@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run/core/ordered_work.h"
+#include "run/core/worker_threads.h"
 
 namespace zephranol {
 
@@ -17,9 +18,10 @@ namespace zephranol {
 template <typename Block>
 class BlockQueue {
  public:
-  // `threads` counts the run thread; `ahead` blocks are handed over before
-  // the first is taken back.
-  BlockQueue(unsigned threads, std::size_t ahead) : ahead_(ahead), work_(threads) {}
+  // `threads` counts the run thread; two blocks per thread are handed over
+  // before the first is taken back.
+  explicit BlockQueue(unsigned threads = workerThreadCount())
+      : ahead_(kBlocksAheadPerThread * threads), work_(threads) {}
 
   // A block to fill, empty.
   Block& fresh() {
@@ -53,6 +55,7 @@ class BlockQueue {
   }
 
  private:
+  static constexpr std::size_t kBlocksAheadPerThread = 2;
   std::size_t ahead_;
   std::unique_ptr<Block> open_;
   std::unique_ptr<Block> taken_;

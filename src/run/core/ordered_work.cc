@@ -49,14 +49,18 @@ void OrderedWork::takeOldest() {
       done_.wait(lock, [&oldest] { return oldest.state == State::Done; });
       break;
     }
-    job->state = State::Running;
-    lock.unlock();
-    job->run();
-    lock.lock();
-    job->state = State::Done;
-    done_.notify_all();
+    run(*job, lock);
   }
   jobs_.pop_front();
+}
+
+void OrderedWork::run(Job& job, std::unique_lock<std::mutex>& lock) {
+  job.state = State::Running;
+  lock.unlock();
+  job.run();
+  lock.lock();
+  job.state = State::Done;
+  done_.notify_all();
 }
 
 void OrderedWork::work() {
@@ -65,12 +69,7 @@ void OrderedWork::work() {
     Job* job = nullptr;
     queued_.wait(lock, [this, &job] { return stop_ || (job = firstQueued()) != nullptr; });
     if (stop_) return;
-    job->state = State::Running;
-    lock.unlock();
-    job->run();
-    lock.lock();
-    job->state = State::Done;
-    done_.notify_all();
+    run(*job, lock);
   }
 }
 

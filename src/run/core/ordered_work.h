@@ -47,6 +47,9 @@ class OrderedWork {
   };
 
   void work();
+  // Runs a queued job without the lock and marks it done. REQUIRES: `lock`
+  // holds mutex_.
+  void run(Job& job, std::unique_lock<std::mutex>& lock);
   // The first queued job, or nullptr. REQUIRES: mutex_ held.
   Job* firstQueued();
 
