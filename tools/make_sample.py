@@ -8,12 +8,12 @@ section, CR LF line ends).
 The counts are fixed (a small linear congruential generator with a fixed
 seed), so every run of the sample gives the same results.
 
-Usage: make_sample.py FOLDER
+Usage: make_sample.py FOLDER  (--help for more)
 """
+import argparse
 import datetime
 import os
 import struct
-import sys
 
 MATRICES = 8
 ROWS = 4
@@ -76,9 +76,10 @@ def write_network(path):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    folder = sys.argv[1]
+    parser = argparse.ArgumentParser(
+        description="Writes the bundled sample (Matr1.dbf ... Matr8.dbf and histcite.net) into FOLDER.")
+    parser.add_argument("folder", metavar="FOLDER", help="where to write the sample; made if missing")
+    folder = parser.parse_args().folder
     os.makedirs(folder, exist_ok=True)
     fields = ["COUNT%d" % (c + 1) for c in range(COLUMNS)]
     for m in range(1, MATRICES + 1):
