@@ -91,6 +91,7 @@ check-release-%: setup-check
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@echo "== bench/cancel_latency.py"; ZEPHRANOL_BINARY=$(BUILD)/zephranol python3 bench/cancel_latency.py
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz $(addprefix build-release-,$(RELEASE_COMPILERS))
