@@ -74,6 +74,12 @@ class SameRunOnEveryThreadCount(unittest.TestCase):
         ("sixty nodes: the reports' lines formatted ahead in several blocks",
          lambda d: (make_sample(d), random_matrices(d, 60, 4, 5, 21, unusual=False)),
          b" 60\n4\n5\nd\n "),
+        # 90,000 transitions: on 7 threads the revision's blocks of records
+        # are reused 8 times and the reports' 30 times, so a block that
+        # keeps anything of its last use shows in the files.
+        ("three hundred nodes: every block reused many times",
+         lambda d: (make_sample(d), random_matrices(d, 300, 4, 5, 33, unusual=False)),
+         b" 300\n4\n5\nd\n "),
     ]
 
     def test_one_two_and_seven_threads_leave_the_same_bytes(self):
