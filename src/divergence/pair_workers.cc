@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "divergence/divergence_kernel.h"
+#include "run/core/worker_threads.h"
 
 namespace zephranol {
 
@@ -20,8 +21,7 @@ constexpr std::chrono::milliseconds kWaitSlice{5};
 }  // namespace
 
 PairWorkers::PairWorkers(unsigned threads) {
-  threads_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+  startThreads(threads_, threads, [this] { work(); });
 }
 
 PairWorkers::~PairWorkers() {
@@ -63,7 +63,10 @@ std::optional<PairSum> PairWorkers::take(long long record, std::size_t column,
                                          const std::function<bool()>& keepWaiting) {
   std::unique_lock lock(mutex_);
   Batch* batch = find(record);
-  if (batch == nullptr || column >= batch->pairs.size() || batch->pairs[column].count == 0) {
+  // Without a worker (the system refused them all) the run thread computes
+  // every pair itself.
+  if (threads_.empty() || batch == nullptr || column >= batch->pairs.size() ||
+      batch->pairs[column].count == 0) {
     return std::nullopt;
   }
   std::atomic<bool>& done = batch->done[column];

@@ -36,6 +36,7 @@ struct PairSum {
 
 class PairWorkers {
  public:
+  // Starts up to `threads` workers, fewer when the system refuses more.
   // REQUIRES: threads >= 1.
   explicit PairWorkers(unsigned threads);
   // Stops the workers within a block of terms and waits for them all.
@@ -49,8 +50,9 @@ class PairWorkers {
   bool submitted(long long record) const;
 
   // The sum of pair (record, column) once a worker has it. Nothing when the
-  // pair was not handed over, or when `keepWaiting` (called every few
-  // milliseconds while the sum is not there) returns false.
+  // pair was not handed over or no worker could be started, or when
+  // `keepWaiting` (called every few milliseconds while the sum is not
+  // there) returns false.
   std::optional<PairSum> take(long long record, std::size_t column,
                               const std::function<bool()>& keepWaiting);
 

@@ -5,11 +5,14 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <exception>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <utility>
 
+#include "run/core/worker_threads.h"
 #include "values/num_arith.h"
 
 namespace zephranol {
@@ -285,26 +288,48 @@ std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
       blocksDone.fetch_add(1);
     }
   };
+  // What a thread throws (memory running out) ends the search on every
+  // thread and is thrown again here once they are all gone, as on one thread.
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  const auto failed = [&] {
+    {
+      std::lock_guard lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+    }
+    stop.store(true);
+  };
   std::vector<std::thread> workers;
-  workers.reserve(threads - 1);
-  for (unsigned t = 1; t < threads; ++t) {
-    workers.emplace_back([&] { work([&stop](std::size_t) { return !stop.load(std::memory_order_relaxed); }); });
-  }
+  startThreads(workers, threads - 1, [&] {
+    try {
+      work([&stop](std::size_t) { return !stop.load(std::memory_order_relaxed); });
+    } catch (...) {
+      failed();
+    }
+  });
   // The calling thread searches too, asking keepGoing between its own
   // transitions, and then while it waits for the last blocks.
-  bool whole = work([&](std::size_t) { return !keepGoing || keepGoing(searched.load()); });
-  while (whole && blocksDone.load() < blocks) {
-    if (keepGoing && !keepGoing(searched.load())) {
-      whole = false;
-      break;
+  bool whole = false;
+  try {
+    whole = work([&](std::size_t) {
+      return !stop.load(std::memory_order_relaxed) && (!keepGoing || keepGoing(searched.load()));
+    });
+    while (whole && blocksDone.load() < blocks && !stop.load()) {
+      if (keepGoing && !keepGoing(searched.load())) {
+        whole = false;
+        break;
+      }
+      std::this_thread::sleep_for(kWaitSlice);
     }
-    std::this_thread::sleep_for(kWaitSlice);
+    // Asked once more, so that a search the workers finished on their own
+    // is given up as on one thread.
+    whole = whole && (!keepGoing || keepGoing(searched.load()));
+  } catch (...) {
+    failed();
   }
-  // Asked once more, so that a search the workers finished on their own
-  // is given up as on one thread.
-  whole = whole && (!keepGoing || keepGoing(searched.load()));
   stop.store(true);
   for (std::thread& w : workers) w.join();
+  if (failure) std::rethrow_exception(failure);
   if (!whole) return {};
   std::size_t total = 0;
   for (const std::vector<Revision>& block : found) total += block.size();

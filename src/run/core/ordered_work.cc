@@ -1,10 +1,12 @@
 // The worker threads of OrderedWork.
 #include "run/core/ordered_work.h"
 
+#include "run/core/worker_threads.h"
+
 namespace zephranol {
 
 OrderedWork::OrderedWork(unsigned threads) {
-  for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this] { work(); });
+  if (threads > 1) startThreads(workers_, threads - 1, [this] { work(); });
 }
 
 OrderedWork::~OrderedWork() {
@@ -19,7 +21,7 @@ OrderedWork::~OrderedWork() {
 void OrderedWork::submit(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back(Job{std::move(job)});
+    jobs_.push_back(Job{std::move(job), State::Queued, nullptr});
   }
   queued_.notify_one();
 }
@@ -51,13 +53,19 @@ void OrderedWork::takeOldest() {
     }
     run(*job, lock);
   }
+  const std::exception_ptr failure = oldest.failure;
   jobs_.pop_front();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void OrderedWork::run(Job& job, std::unique_lock<std::mutex>& lock) {
   job.state = State::Running;
   lock.unlock();
-  job.run();
+  try {
+    job.run();
+  } catch (...) {
+    job.failure = std::current_exception();
+  }
   lock.lock();
   job.state = State::Done;
   done_.notify_all();

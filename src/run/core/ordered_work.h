@@ -5,12 +5,15 @@
 // blocks it has read, goes on reading, and takes each block back in turn to
 // do with it what a user or a file sees; so the visible order of a run is the
 // one-thread order whatever the number of threads. With one thread there is
-// no worker: a job runs on the run thread when it is taken.
+// no worker: a job runs on the run thread when it is taken. What a job
+// throws on a worker is thrown again by the take of that job, on the run
+// thread, as if the job had run there.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -20,7 +23,8 @@ namespace zephranol {
 
 class OrderedWork {
  public:
-  // `threads` counts the run thread: threads - 1 workers are started.
+  // `threads` counts the run thread: up to threads - 1 workers are started
+  // (fewer when the system refuses more).
   explicit OrderedWork(unsigned threads);
   // Waits for the jobs being computed and drops the others; the workers
   // are gone when it returns. Keep jobs short (a few milliseconds), so that
@@ -34,9 +38,9 @@ class OrderedWork {
   void submit(std::function<void()> job);
   // Jobs given and not yet taken.
   std::size_t pending() const;
-  // Waits until the oldest job not taken has run and forgets it. Jobs no
-  // worker has started meanwhile run on this thread, the oldest first.
-  // REQUIRES: pending() > 0.
+  // Waits until the oldest job not taken has run and forgets it, throwing
+  // what it threw. Jobs no worker has started meanwhile run on this thread,
+  // the oldest first. REQUIRES: pending() > 0.
   void takeOldest();
 
  private:
@@ -44,11 +48,12 @@ class OrderedWork {
   struct Job {
     std::function<void()> run;
     State state = State::Queued;
+    std::exception_ptr failure;
   };
 
   void work();
-  // Runs a queued job without the lock and marks it done. REQUIRES: `lock`
-  // holds mutex_.
+  // Runs a queued job without the lock, keeps what it throws, and marks it
+  // done. REQUIRES: `lock` holds mutex_.
   void run(Job& job, std::unique_lock<std::mutex>& lock);
   // The first queued job, or nullptr. REQUIRES: mutex_ held.
   Job* firstQueued();

@@ -1,6 +1,13 @@
 // How many threads the long computations (the divergence pairs, the revision
-// search) use: one per core, or what the environment sets.
+// search) use: one per core, or what the environment sets; and how they are
+// started, so that a system short of threads or memory means fewer threads
+// rather than an abort.
 #pragma once
+
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace zephranol {
 
@@ -14,5 +21,20 @@ inline constexpr const char* kThreadsVariable = "ZEPHRANOL_THREADS";
 unsigned workerThreadCount();
 
 inline constexpr unsigned kMaxWorkerThreads = 256;
+
+// Starts up to `count` threads running `body`, appending them to `threads`;
+// stops at the first one the system refuses (a process or address-space
+// limit), so the work goes on with the threads it has. The callers' jobs
+// are all within reach of the thread that asks for them, so no thread
+// started is not a failure.
+template <typename Body>
+void startThreads(std::vector<std::thread>& threads, unsigned count, const Body& body) {
+  try {
+    threads.reserve(threads.size() + count);
+    for (unsigned t = 0; t < count; ++t) threads.emplace_back(body);
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 }  // namespace zephranol
