@@ -100,7 +100,9 @@ int convertCsvFiles(FileSystem& files, const std::vector<std::string>& csvNames,
     }
     const MatrixLayout& layout = *plan.layout;
     if (layout.labelsLeftOut) {
-      out << csvName << ": column 1 (\"" << layout.labelHeader << "\") holds labels: left out\n";
+      out << csvName << ": column 1";
+      if (!layout.labelHeader.empty()) out << " (\"" << layout.labelHeader << "\")";
+      out << " holds labels: left out\n";
     }
     out << tableName << ": " << layout.records.size() << " records of "
         << layout.fields.size() << " numeric fields, from " << csvName << "\n";

@@ -243,11 +243,12 @@ void Console::pollKeyboard() {
     }
     if (!hadPending) pendingSince_ = std::chrono::steady_clock::now();
   }
-  const bool sequenceTimedOut =
-      std::chrono::steady_clock::now() - pendingSince_ >= kEscapeWait;
   // Piped keys stay undecoded while the type-ahead is full; typed ones that
-  // find it full are lost.
+  // find it full are lost. A sequence a pipe has not given whole yet was cut
+  // by the room left, not by a pause in typing: it waits for its bytes.
   const bool keepKeys = backend_.keysWaitForRoom();
+  const bool sequenceTimedOut =
+      !keepKeys && std::chrono::steady_clock::now() - pendingSince_ >= kEscapeWait;
   KeyEvent e;
   while (!errors_.endRequested() && !(keepKeys && typeAhead_.full()) &&
          decodePending(sequenceTimedOut, e) == Decode::Key) {
