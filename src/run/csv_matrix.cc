@@ -126,9 +126,10 @@ MatrixPlan planMatrixTable(const CsvParse& csv) {
   }
   const std::size_t first = labels ? 1 : 0;
 
-  // Every other cell a number; each column's width and decimals.
+  // Every other cell a number; each column's width and decimals. The
+  // numbers are not kept: the second pass reads them again, so that a large
+  // file takes little more memory than its text.
   const std::size_t kept = columns - first;
-  std::vector<std::vector<CellNumber>> numbers(csv.records.size() - 1);
   std::vector<ColumnWidth> widths(kept);
   for (std::size_t r = 1; r < csv.records.size(); ++r) {
     const CsvRecord& record = csv.records[r];
@@ -147,7 +148,6 @@ MatrixPlan planMatrixTable(const CsvParse& csv) {
       const std::size_t whole = (n->negative ? 1 : 0) + std::max<std::size_t>(1, n->whole.size());
       w.wholeWidth = std::max(w.wholeWidth, static_cast<std::uint32_t>(whole));
       w.decimals = std::max(w.decimals, static_cast<std::uint32_t>(n->fraction.size()));
-      numbers[r - 1].push_back(std::move(*n));
     }
   }
 
@@ -188,10 +188,12 @@ MatrixPlan planMatrixTable(const CsvParse& csv) {
                    std::to_string(kMaxRecordLength);
     return plan;
   }
-  for (const auto& row : numbers) {
+  for (std::size_t r = 1; r < csv.records.size(); ++r) {
     std::string bytes;
     for (std::size_t c = 0; c < kept; ++c) {
-      bytes += numberFieldText(row[c], layout.fields[c].length, layout.fields[c].decimals);
+      const std::optional<CellNumber> n =
+          parseCellNumber(csv.records[r].fields[c + first], csv.separator);
+      bytes += numberFieldText(*n, layout.fields[c].length, layout.fields[c].decimals);
     }
     layout.records.push_back(std::move(bytes));
   }
