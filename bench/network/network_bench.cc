@@ -129,7 +129,7 @@ class ScreenOnlyBackend final : public ConsoleBackend {
   void writeStream(std::string_view) override {}
   void present(ScreenGrid& grid) override { grid.takeChanges(); }
   void writeError(std::string_view, ScreenGrid&) override {}
-  InputStatus readInput(std::string&, int) override { return InputStatus::Timeout; }
+  InputStatus readInput(std::string&, int, std::size_t) override { return InputStatus::Timeout; }
   void setMouseReporting(bool) override {}
   void restore() override {}
 };

@@ -1,26 +1,35 @@
-// Process entry: takes over the console as it is, runs the main routine
-// once, and ends the run in order. Command-line arguments are ignored.
+// Process entry: reads the command line, then does what it asks. A run takes
+// over the console as it is, runs the main routine once with the answers
+// given, and ends in order; a wrong command line touches neither the screen
+// nor a file.
+#include <iostream>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <vector>
 
+#include "run/command_line.h"
 #include "run/console/break_signal.h"
 #include "run/console/posix_console_backend.h"
 #include "run/console/terminal_signals.h"
 #include "run/context/run_context.h"
+#include "run/csv_import.h"
+#include "run/input_check.h"
 #include "run/run_sequence.h"
 
 namespace {
+
 // Set aside at the start and given back when memory runs out, so that the
 // report of that failure can still be put together and written.
 constexpr std::size_t kReportReserveBytes = 1 << 20;
-}  // namespace
+constexpr int kUsageStatus = 2;
 
-int main() {
+int runProgram(zephranol::GivenAnswers given) {
   using namespace zephranol;
   installBreakHandlers();
   installTerminalSignalHandlers();
   PosixConsoleBackend backend;
-  RunContext ctx(posixFileSystem(), backend);
+  RunContext ctx(posixFileSystem(), backend, std::move(given));
   auto reserve = std::make_unique<char[]>(kReportReserveBytes);
   try {
     ZEPHRANOL(ctx);
@@ -29,4 +38,39 @@ int main() {
     reserve.reset();
     ctx.errors.unrecoverable(kMemoryExhausted, "Memory exhausted");
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zephranol;
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const auto parsed = parseCommandLine(args);
+  if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+    std::cerr << "zephranol: " << error->message << "\nTry 'zephranol --help'.\n";
+    return kUsageStatus;
+  }
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      std::cout << usageText() << std::flush;
+      return 0;
+    case CommandLine::Action::Version:
+      std::cout << versionText() << std::flush;
+      return 0;
+    case CommandLine::Action::Check: {
+      const int status = checkInputs(checkedAnswers(line), std::cout);
+      std::cout.flush();
+      return status;
+    }
+    case CommandLine::Action::Csv: {
+      const int status = convertCsvFiles(posixFileSystem(), line.csvFiles, line.force,
+                                         std::cout, std::cerr);
+      std::cout.flush();
+      return status;
+    }
+    case CommandLine::Action::Run:
+      break;
+  }
+  return runProgram(givenAnswers(line));
 }

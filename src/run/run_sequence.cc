@@ -2,6 +2,8 @@
 // step it is on, so a report names the step that was running.
 #include "run/run_sequence.h"
 
+#include <optional>
+
 #include "divergence/divergence_table.h"
 #include "divergence/triangle_tables.h"
 #include "network/arc_reports.h"
@@ -45,6 +47,14 @@ void resetState(RunContext& ctx) {
 
 bool ending(RunContext& ctx) { return ctx.errors.endRequested(); }
 
+void pause(RunContext& ctx) {
+  if (ctx.given.passPauses()) {
+    ctx.console.passPause();
+  } else {
+    ctx.console.pause();
+  }
+}
+
 }  // namespace
 
 void ZEPHRANOL(RunContext& ctx) {
@@ -56,7 +66,7 @@ void ZEPHRANOL(RunContext& ctx) {
   trace.setLine(kBanner);
   for (std::string_view line : kBannerText) ctx.console.printLine(line);
   trace.setLine(kFirstPause);
-  ctx.console.pause();
+  pause(ctx);
   if (ending(ctx)) return;
   trace.setLine(kFirstClear);
   ctx.console.clear();
@@ -66,19 +76,23 @@ void ZEPHRANOL(RunContext& ctx) {
 
   const NameResolver resolve = ctx.nameResolver();
   trace.setLine(kAskMatrices);
-  ctx.prompts.askValue(kMatricesPrompt, "VMATRIX", ctx.vars, resolve);
+  ctx.prompts.askValue(kMatricesPrompt, "VMATRIX", ctx.vars, resolve, ctx.given.matrices);
   if (ending(ctx)) return;
   trace.setLine(kAskRows);
-  ctx.prompts.askValue(kRowsPrompt, "VROW", ctx.vars, resolve);
+  ctx.prompts.askValue(kRowsPrompt, "VROW", ctx.vars, resolve, ctx.given.rows);
   if (ending(ctx)) return;
   trace.setLine(kAskColumns);
-  ctx.prompts.askValue(kColumnsPrompt, "VCOL", ctx.vars, resolve);
+  ctx.prompts.askValue(kColumnsPrompt, "VCOL", ctx.vars, resolve, ctx.given.columns);
   if (ending(ctx)) return;
 
   trace.setLine(kAskDirection);
   std::string direction;
+  // A given direction is taken at the first asking only, so that the
+  // question can never repeat itself without a key.
+  std::optional<std::string> given = ctx.given.direction;
   do {
-    direction = upperCase(ctx.prompts.readAnswer(kDirectionPrompt));
+    direction = upperCase(ctx.prompts.readAnswer(kDirectionPrompt, given));
+    given.reset();
     if (ending(ctx)) return;
     ctx.vars.assign("VCODE", direction);
   } while (!containsText(direction, kDirections));
@@ -88,7 +102,7 @@ void ZEPHRANOL(RunContext& ctx) {
   trace.setLine(kNotice);
   for (std::string_view line : kNoticeText) ctx.console.printLine(line);
   trace.setLine(kSecondPause);
-  ctx.console.pause();
+  pause(ctx);
   if (ending(ctx)) return;
 
   trace.setLine(kPhases);

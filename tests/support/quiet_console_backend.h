@@ -21,7 +21,7 @@ class QuietConsoleBackend final : public ConsoleBackend {
   void writeStream(std::string_view) override {}
   void present(ScreenGrid&) override {}
   void writeError(std::string_view, ScreenGrid&) override {}
-  InputStatus readInput(std::string&, int) override { return InputStatus::Timeout; }
+  InputStatus readInput(std::string&, int, std::size_t) override { return InputStatus::Timeout; }
   void setMouseReporting(bool) override {}
   void restore() override {}
 };

@@ -3,6 +3,7 @@
 // and the screen is the grid itself.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -20,6 +21,9 @@ class VirtualConsoleBackend final : public ConsoleBackend {
   // one burst: a wait sees a pause (a timeout) between two bursts, and the
   // end of input once all are used up.
   void type(std::string_view bytes) { input_.emplace_back(bytes); }
+  // The keys come from a pipe (they wait for room in the type-ahead) rather
+  // than a keyboard.
+  void setPiped(bool piped) { piped_ = piped; }
   void setStart(int row, int col) {
     startRow_ = row;
     startCol_ = col;
@@ -54,17 +58,23 @@ class VirtualConsoleBackend final : public ConsoleBackend {
     if (onError) onError(grid);
     error_ += text;
   }
-  InputStatus readInput(std::string& out, int) override {
+  InputStatus readInput(std::string& out, int, std::size_t maxBytes) override {
     if (input_.empty()) return InputStatus::EndOfInput;
-    if (pauseNext_) {
+    if (pauseNext_ || maxBytes == 0) {
       pauseNext_ = false;
       return InputStatus::Timeout;
     }
-    out += input_.front();
-    input_.pop_front();
-    pauseNext_ = true;
+    std::string& burst = input_.front();
+    const std::size_t taken = std::min(burst.size(), maxBytes);
+    out += burst.substr(0, taken);
+    burst.erase(0, taken);
+    if (burst.empty()) {
+      input_.pop_front();
+      pauseNext_ = true;
+    }
     return InputStatus::Data;
   }
+  bool keysWaitForRoom() const override { return piped_; }
   void setMouseReporting(bool on) override { mouse_ = on; }
   void restore() override { restored_ = true; }
 
@@ -76,6 +86,7 @@ class VirtualConsoleBackend final : public ConsoleBackend {
   int startCol_ = 0;
   std::deque<std::string> input_;
   bool pauseNext_ = false;
+  bool piped_ = false;
   std::string stream_bytes_;
   std::string error_;
   int presents_ = 0;

@@ -97,7 +97,7 @@ class PtyTerminalBackend final : public ConsoleBackend {
     writeAll(fd_, out);
   }
   void writeError(std::string_view, ScreenGrid&) override {}
-  InputStatus readInput(std::string&, int) override { return InputStatus::EndOfInput; }
+  InputStatus readInput(std::string&, int, std::size_t) override { return InputStatus::EndOfInput; }
   void setMouseReporting(bool) override {}
   void restore() override {}
   std::size_t bytes() const { return bytes_; }

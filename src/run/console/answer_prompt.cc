@@ -10,12 +10,19 @@ namespace {
 constexpr std::string_view kBackspaceEcho = "\b";
 }  // namespace
 
-std::string AnswerPrompt::readAnswer(std::string_view prompt) {
+std::string AnswerPrompt::readAnswer(std::string_view prompt,
+                                     const std::optional<std::string>& given) {
   console_.printLine(prompt);
   std::string buffer;
+  std::size_t givenAt = 0;
+  const auto nextKey = [&]() -> int {
+    if (!given) return console_.readKey(false);
+    if (givenAt == given->size()) return key::kEnter;
+    return static_cast<unsigned char>((*given)[givenAt++]);
+  };
   for (;;) {
     if (errors_.endRequested()) break;
-    const int code = console_.readKey(false);
+    const int code = nextKey();
     if (errors_.endRequested()) break;
     if (code == key::kBackspace || code == key::kLeft) {
       if (!buffer.empty()) {
@@ -37,8 +44,9 @@ std::string AnswerPrompt::readAnswer(std::string_view prompt) {
 }
 
 void AnswerPrompt::askValue(std::string_view prompt, std::string_view name, RunVariables& vars,
-                            const NameResolver& resolve) {
-  readAnswer(prompt);
+                            const NameResolver& resolve,
+                            const std::optional<std::string>& given) {
+  readAnswer(prompt, given);
   if (errors_.endRequested() || isBlank(lastAnswer_)) return;
   if (auto value = evaluateAnswer(errors_, lastAnswer_, resolve)) {
     if (!errors_.endRequested()) vars.assign(name, std::move(*value));

@@ -3,6 +3,7 @@
 // which evaluates the answer as an expression into a run variable.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,16 @@ class AnswerPrompt {
 
   // Shows prompt on a new line and returns what is typed up to Enter
   // (what was typed so far when the end of the run is requested).
-  std::string readAnswer(std::string_view prompt);
+  // With `given`, its characters and then Enter are taken as the keys,
+  // before anything typed ahead: the screen shows what typing them shows.
+  std::string readAnswer(std::string_view prompt,
+                         const std::optional<std::string>& given = std::nullopt);
 
   // readAnswer; a blank answer assigns nothing; otherwise the answer's value
   // (evaluateAnswer, names through resolve) is assigned to the variable name.
   void askValue(std::string_view prompt, std::string_view name, RunVariables& vars,
-                const NameResolver& resolve);
+                const NameResolver& resolve,
+                const std::optional<std::string>& given = std::nullopt);
 
   // The most recent answer.
   const std::string& lastAnswer() const { return lastAnswer_; }

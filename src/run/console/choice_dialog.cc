@@ -138,7 +138,18 @@ void drawBox(ScreenGrid& grid, const DialogLayout& l) {
   }
 }
 
-int boxDialog(Console& console, ErrorChannel& errors, const DialogLayout& l) {
+// The next key of a dialog: the answer given for it, once, the dialog being
+// on the display first as a wait would put it there; else a key waited for.
+KeyEvent dialogKey(Console& console, bool mouseToo, int& answerKey) {
+  if (answerKey == key::kNone) return console.waitKey(mouseToo);
+  const KeyEvent e{answerKey};
+  answerKey = key::kNone;
+  console.present();
+  return e;
+}
+
+int boxDialog(Console& console, ErrorChannel& errors, const DialogLayout& l,
+              int answerKey) {
   ScreenGrid& grid = console.grid();
   // What the box covers, and the cursor, come back when it goes.
   console.saveRegion(GridRect{l.top, l.left, l.bottom, l.right});
@@ -150,7 +161,7 @@ int boxDialog(Console& console, ErrorChannel& errors, const DialogLayout& l) {
   int chosen = -1;
   while (chosen < 0) {
     drawChoices(grid, l, current);
-    const KeyEvent e = console.waitKey(true);
+    const KeyEvent e = dialogKey(console, true, answerKey);
     switch (e.code) {
       case key::kEndOfInput:
         chosen = quitChoice(l.choices);
@@ -194,7 +205,8 @@ int boxDialog(Console& console, ErrorChannel& errors, const DialogLayout& l) {
   return chosen;
 }
 
-int lineDialog(Console& console, ErrorChannel& errors, const DialogLayout& l) {
+int lineDialog(Console& console, ErrorChannel& errors, const DialogLayout& l,
+               int answerKey) {
   std::string text;
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
     if (i > 0) text += "\r\n";
@@ -208,7 +220,7 @@ int lineDialog(Console& console, ErrorChannel& errors, const DialogLayout& l) {
   text += ") ";
   console.print(text);
   for (;;) {
-    const KeyEvent e = console.waitKey(false);
+    const KeyEvent e = dialogKey(console, false, answerKey);
     if (e.code == key::kEndOfInput) return quitChoice(l.choices);
     if (e.code == key::kNone && errors.endRequested()) return 1;
     if (e.code == key::kEscape) return 0;
@@ -287,15 +299,15 @@ DialogLayout layoutChoiceDialog(std::string_view message, std::vector<std::strin
 }
 
 int choiceDialog(Console& console, ErrorChannel& errors, std::string_view message,
-                 std::vector<std::string> choices) {
+                 std::vector<std::string> choices, int answerKey) {
   const ScreenGrid& grid = console.grid();
   DialogLayout l = layoutChoiceDialog(message, std::move(choices), grid.rows(), grid.cols());
   if (l.lineForm || console.streamOutput()) {
     l.lineForm = true;
     l.lines = messageLines(message);
-    return lineDialog(console, errors, l);
+    return lineDialog(console, errors, l, answerKey);
   }
-  return boxDialog(console, errors, l);
+  return boxDialog(console, errors, l, answerKey);
 }
 
 }  // namespace zephranol

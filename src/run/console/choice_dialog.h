@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run/console/console.h"
+#include "run/console/key_codes.h"
 #include "run/core/error_channel.h"
 
 namespace zephranol {
@@ -40,8 +41,10 @@ DialogLayout layoutChoiceDialog(std::string_view message, std::vector<std::strin
 // Shows the dialog and returns the chosen choice (from 1), or 0 for Esc.
 // When the end of the run is requested during the wait, the current choice
 // (the first in the line form); at the end of input, the choice "Quit" (the
-// first when there is none).
+// first when there is none). With an answerKey other than key::kNone, the
+// dialog is shown and that key taken as the first key pressed, before
+// anything typed ahead.
 int choiceDialog(Console& console, ErrorChannel& errors, std::string_view message,
-                 std::vector<std::string> choices);
+                 std::vector<std::string> choices, int answerKey = key::kNone);
 
 }  // namespace zephranol

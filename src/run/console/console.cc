@@ -2,6 +2,9 @@
 // keyboard reader, and the bounded-rate refresh of the display.
 #include "run/console/console.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "run/console/break_signal.h"
 #include "run/console/key_decoder.h"
 #include "run/console/run_reports.h"
@@ -25,6 +28,7 @@ constexpr std::string_view kLineBreak = "\r\n";
 // memory they take and the size of one write.
 constexpr int kMaxKeptRows = 2048;
 constexpr std::string_view kPausePrompt = "Press any key to continue...";
+constexpr std::size_t kAnyAmount = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
 
@@ -73,6 +77,8 @@ void Console::pause() {
   const int code = readKey(false);
   if (key::isPrintable(code)) print(std::string(1, static_cast<char>(code)));
 }
+
+void Console::passPause() { printLine(kPausePrompt); }
 
 void Console::present() {
   // The grid's changes are drawn on the rows as the grid has them, so the
@@ -166,6 +172,12 @@ Console::Decode Console::decodePending(bool final, KeyEvent& event) {
   return Decode::Key;
 }
 
+std::size_t Console::inputRoom() const {
+  if (!backend_.keysWaitForRoom()) return kAnyAmount;
+  const std::size_t room = typeAhead_.room();
+  return room > pendingInput_.size() ? room - pendingInput_.size() : 0;
+}
+
 KeyEvent Console::waitKey(bool mouseToo) {
   if (progressShown_) hideProgress();
   present();
@@ -203,7 +215,9 @@ KeyEvent Console::waitKey(bool mouseToo) {
       break;
     }
     const int wait = d == Decode::NeedMore ? kEscapeWaitMs : kWaitSliceMs;
-    const InputStatus status = backend_.readInput(pendingInput_, wait);
+    // The type-ahead is empty here: one more byte always has room.
+    const InputStatus status =
+        backend_.readInput(pendingInput_, wait, std::max<std::size_t>(1, inputRoom()));
     if (status == InputStatus::EndOfInput) inputEnded_ = true;
     if (status == InputStatus::Timeout && d == Decode::NeedMore) sequenceTimedOut = true;
   }
@@ -223,19 +237,27 @@ int Console::readKey(bool mouseToo) {
 void Console::pollKeyboard() {
   if (!inputEnded_) {
     const bool hadPending = !pendingInput_.empty();
-    if (backend_.readInput(pendingInput_, 0) == InputStatus::EndOfInput) inputEnded_ = true;
+    const std::size_t room = inputRoom();
+    if (room > 0 && backend_.readInput(pendingInput_, 0, room) == InputStatus::EndOfInput) {
+      inputEnded_ = true;
+    }
     if (!hadPending) pendingSince_ = std::chrono::steady_clock::now();
   }
+  // Piped keys stay undecoded while the type-ahead is full; typed ones that
+  // find it full are lost. A sequence a pipe has not given whole yet was cut
+  // by the room left, not by a pause in typing: it waits for its bytes.
+  const bool keepKeys = backend_.keysWaitForRoom();
   const bool sequenceTimedOut =
-      std::chrono::steady_clock::now() - pendingSince_ >= kEscapeWait;
+      !keepKeys && std::chrono::steady_clock::now() - pendingSince_ >= kEscapeWait;
   KeyEvent e;
-  while (!errors_.endRequested() && decodePending(sequenceTimedOut, e) == Decode::Key) {
+  while (!errors_.endRequested() && !(keepKeys && typeAhead_.full()) &&
+         decodePending(sequenceTimedOut, e) == Decode::Key) {
     if (takeConsoleKey(e)) continue;
     if (key::isCancel(e.code)) {
       cancelRun(0);
       break;
     }
-    typeAhead_.push(e);  // lost when the buffer is full
+    typeAhead_.push(e);
   }
   if (const int sig = takeBreakSignal()) cancelRun(breakExitStatus(sig));
   backend_.serviceSignals(grid_);

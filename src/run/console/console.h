@@ -36,6 +36,8 @@ class Console {
   // "Press any key to continue..." on a new line, one key, its echo when
   // printable.
   void pause();
+  // The pause passed as by Enter, without waiting: the text alone.
+  void passPause();
 
   // Waits for a key and returns its code. A cancel key ends the run and
   // gives 0, as does a wait once the end of the run is requested. The end of
@@ -91,6 +93,10 @@ class Console {
  private:
   enum class Decode { Key, NeedMore, Empty };
   Decode decodePending(bool final, KeyEvent& event);
+  // The most bytes the next read may take: any number from a keyboard; from
+  // a pipe or file no more than the keys the type-ahead still has room for
+  // (a byte is at most one key), counting those read and not yet decoded.
+  std::size_t inputRoom() const;
   // Keys that are requests to the console rather than input (Ctrl+Z on a
   // terminal, a cursor-position report): acted on here; true when taken.
   bool takeConsoleKey(const KeyEvent& e);

@@ -4,6 +4,7 @@
 // output (a pipe or file), or records both (tests).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,12 @@ class ConsoleBackend {
   virtual void writeError(std::string_view text, ScreenGrid& grid) = 0;
 
   // Appends the input bytes that arrive within timeoutMs (negative: wait
-  // without limit, zero: only what is there).
-  virtual InputStatus readInput(std::string& out, int timeoutMs) = 0;
+  // without limit, zero: only what is there), at most maxBytes of them.
+  virtual InputStatus readInput(std::string& out, int timeoutMs, std::size_t maxBytes) = 0;
+  // True when the keys come from a pipe or a file rather than from a
+  // keyboard: they can wait there, so the console reads no more of them than
+  // its type-ahead has room for, and none is lost.
+  virtual bool keysWaitForRoom() const { return false; }
   virtual void setMouseReporting(bool on) = 0;
 
   // Gives the console back as it was found: mode, colours, cursor shown,

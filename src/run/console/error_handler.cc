@@ -2,6 +2,7 @@
 #include "run/console/error_handler.h"
 
 #include "run/console/choice_dialog.h"
+#include "run/console/key_codes.h"
 #include "run/console/run_reports.h"
 
 namespace zephranol {
@@ -9,9 +10,29 @@ namespace zephranol {
 namespace {
 constexpr int kEscapeChoice = 0;
 constexpr int kQuitChoice = 1;
+// Lower case, as a script pipes them: the line form echoes the key itself.
+constexpr int kQuitKey = 'q';
+constexpr int kDefaultKey = 'd';
+
+// The key that gives the answer asked for. A dialog without Default (a
+// syntax error, an unknown name) is quit: Retry would only bring it back.
+int answerKeyFor(DialogAnswer answer, const RunError& e) {
+  switch (answer) {
+    case DialogAnswer::Ask:
+      return key::kNone;
+    case DialogAnswer::Default:
+      if (e.canDefault) return kDefaultKey;
+      return kQuitKey;
+    case DialogAnswer::Quit:
+      return kQuitKey;
+  }
+  return key::kNone;
+}
+
 }  // namespace
 
-Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e) {
+Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e,
+                          DialogAnswer given) {
   if (isGivenUpAsInUse(e)) errors.noteFileInUse(e.fileName);
   if (auto silent = silentAnswer(e)) return *silent;
   std::string message = formatErrorMessage(e);
@@ -26,7 +47,9 @@ Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e) {
   // Once the run is ending (a write failing while the files are closed after
   // Quit or a cancel) nobody is asked: the dialog would take Quit at once.
   int chosen = errors.endRequested() ? kQuitChoice : kEscapeChoice;
-  while (chosen == kEscapeChoice) chosen = choiceDialog(console, errors, shown, choices);
+  while (chosen == kEscapeChoice) {
+    chosen = choiceDialog(console, errors, shown, choices, answerKeyFor(given, e));
+  }
 
   const std::string& answer = choices[static_cast<std::size_t>(chosen) - 1];
   if (answer == "Retry") return true;
@@ -39,9 +62,10 @@ Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e) {
   return false;
 }
 
-void installDefaultErrorHandler(ErrorChannel& errors, Console& console) {
-  errors.installHandler(
-      [&errors, &console](RunError& e) { return defaultErrorHandler(console, errors, e); });
+void installDefaultErrorHandler(ErrorChannel& errors, Console& console, DialogAnswer given) {
+  errors.installHandler([&errors, &console, given](RunError& e) {
+    return defaultErrorHandler(console, errors, e, given);
+  });
 }
 
 }  // namespace zephranol

@@ -5,17 +5,20 @@
 // call trace to standard error and ends the run with exit status 1.
 #pragma once
 
-
 #include "run/console/console.h"
+#include "run/console/given_answers.h"
 #include "run/core/error_channel.h"
 
 namespace zephranol {
 
 // true for Retry, false for Default (and after Quit), or a value for a
-// substitutable error the handler settles.
-Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e);
+// substitutable error the handler settles. With an answer other than Ask
+// the dialog is shown and answered by its key at once.
+Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e,
+                          DialogAnswer answer = DialogAnswer::Ask);
 
-// Installs defaultErrorHandler on errors, bound to console.
-void installDefaultErrorHandler(ErrorChannel& errors, Console& console);
+// Installs defaultErrorHandler on errors, bound to console and answer.
+void installDefaultErrorHandler(ErrorChannel& errors, Console& console,
+                                DialogAnswer answer = DialogAnswer::Ask);
 
 }  // namespace zephranol

@@ -216,18 +216,20 @@ void PosixConsoleBackend::writeError(std::string_view text, ScreenGrid& grid) {
   }
 }
 
-InputStatus PosixConsoleBackend::readInput(std::string& out, int timeoutMs) {
+InputStatus PosixConsoleBackend::readInput(std::string& out, int timeoutMs,
+                                           std::size_t maxBytes) {
   if (!earlyInput_.empty()) {
     out += earlyInput_;
     earlyInput_.clear();
     return InputStatus::Data;
   }
   if (inputEnded_) return InputStatus::EndOfInput;
+  if (maxBytes == 0) return InputStatus::Timeout;
   pollfd p{kStdin, POLLIN, 0};
   const int ready = ::poll(&p, 1, timeoutMs);
   if (ready <= 0) return InputStatus::Timeout;  // also EINTR: the caller looks at the flags
   char buf[kReadChunk];
-  const ssize_t n = ::read(kStdin, buf, sizeof buf);
+  const ssize_t n = ::read(kStdin, buf, std::min(sizeof buf, maxBytes));
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return InputStatus::Timeout;
   if (n <= 0) {
     inputEnded_ = true;

@@ -41,7 +41,8 @@ class PosixConsoleBackend final : public ConsoleBackend {
   void writeStream(std::string_view bytes) override;
   void present(ScreenGrid& grid) override;
   void writeError(std::string_view text, ScreenGrid& grid) override;
-  InputStatus readInput(std::string& out, int timeoutMs) override;
+  InputStatus readInput(std::string& out, int timeoutMs, std::size_t maxBytes) override;
+  bool keysWaitForRoom() const override { return !ttyIn_; }
   void setMouseReporting(bool on) override;
   void restore() override;
   bool showOverlay(std::string_view text, ScreenGrid& grid) override;

@@ -19,6 +19,11 @@ class TypeAhead {
 
   bool empty() const { return head_ == tail_; }
   bool full() const { return next(tail_) == head_; }
+  // How many more keys it holds.
+  std::size_t room() const {
+    const std::size_t held = (tail_ + kRingSize - head_) % kRingSize;
+    return kRingSize - 1 - held;
+  }
   // False (the key is lost) when the ring is full.
   bool push(const KeyEvent& e) {
     if (full()) return false;

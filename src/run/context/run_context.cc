@@ -8,13 +8,14 @@
 
 namespace zephranol {
 
-RunContext::RunContext(FileSystem& fileSystem, ConsoleBackend& backend)
+RunContext::RunContext(FileSystem& fileSystem, ConsoleBackend& backend, GivenAnswers givenAnswers)
     : files(fileSystem),
       tables(errors, fileSystem),
       transcript(errors, fileSystem),
       console(backend, errors, transcript),
-      prompts(console, errors) {
-  installDefaultErrorHandler(errors, console);
+      prompts(console, errors),
+      given(std::move(givenAnswers)) {
+  installDefaultErrorHandler(errors, console, given.onError);
   installUnrecoverableEnd(errors, console, transcript, files);
   errors.installCancelPoll([this] { console.pollKeyboard(); });
 }

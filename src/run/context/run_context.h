@@ -7,6 +7,7 @@
 #include "run/console/answer_prompt.h"
 #include "run/console/console.h"
 #include "run/console/console_backend.h"
+#include "run/console/given_answers.h"
 #include "run/console/transcript.h"
 #include "run/core/error_channel.h"
 #include "run/core/file_system.h"
@@ -17,8 +18,9 @@
 namespace zephranol {
 
 struct RunContext {
-  // Installs defaultErrorHandler and the unrecoverable-failure end.
-  RunContext(FileSystem& fileSystem, ConsoleBackend& backend);
+  // Installs defaultErrorHandler (answering as `given` says) and the
+  // unrecoverable-failure end.
+  RunContext(FileSystem& fileSystem, ConsoleBackend& backend, GivenAnswers given = {});
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
@@ -29,6 +31,8 @@ struct RunContext {
   Transcript transcript;
   Console console;
   AnswerPrompt prompts;
+  // The answers given before the run, taken by the questions and dialogs.
+  const GivenAnswers given;
 
   // Called by the phases in their loops, as often as they like (see
   // ErrorChannel::pollCancel).

@@ -205,6 +205,49 @@ TEST(DefaultErrorHandler, ACancelInTheDialogReportsOnceTheBoxIsGone) {
   }
 }
 
+TEST(DefaultErrorHandler, AnswersGivenBeforehandShowTheDialogAsTheirKeyWould) {
+  // Each answer, on a stream and on a screen, gives what its key typed at
+  // the dialog gives: the same bytes, the same choice; a dialog without
+  // Default is quit rather than waiting. Keys typed ahead stay for later.
+  RunError syntax = makeError("BASE", gen::kSyntax, 1449, "&");
+  const struct {
+    DialogAnswer answer;
+    RunError error;
+    const char* key;
+    ErrorAction action;
+  } cases[] = {
+      {DialogAnswer::Default, missingMatrix(), "d", ErrorAction::Default},
+      {DialogAnswer::Quit, missingMatrix(), "q", ErrorAction::Break},
+      {DialogAnswer::Default, syntax, "q", ErrorAction::Break},
+  };
+  for (bool stream : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.key) + (stream ? " stream" : " screen"));
+      VirtualRun typed(25, 80, stream);
+      VirtualRun given(25, 80, stream);
+      installDefaultErrorHandler(given.ctx.errors, given.ctx.console, c.answer);
+      typed.backend.type(c.key);
+      given.backend.type("x");
+      RunError typedError = c.error;
+      RunError givenError = c.error;
+      std::vector<std::string> shown;
+      given.backend.onPresent = [&](const ScreenGrid& g) { shown.emplace_back(g.rowText(13)); };
+      EXPECT_EQ(typed.ctx.errors.raiseError(typedError), c.action);
+      EXPECT_EQ(given.ctx.errors.raiseError(givenError), c.action);
+      EXPECT_EQ(given.backend.stream(), typed.backend.stream());
+      EXPECT_EQ(given.backend.errorText(), typed.backend.errorText());
+      EXPECT_EQ(given.ctx.errors.exitStatus(), typed.ctx.errors.exitStatus());
+      if (!stream) {
+        ASSERT_FALSE(shown.empty());  // the box reached the display
+        EXPECT_NE(shown.front().find("Quit"), std::string::npos);
+      }
+      if (c.action == ErrorAction::Default) {
+        EXPECT_EQ(given.ctx.console.readKey(), 'x');
+      }
+    }
+  }
+}
+
 TEST(DefaultErrorHandler, SilentCases) {
   VirtualRun run;
   RunError zero = makeError("BASE", gen::kZeroDivisor, 1340, "/");

@@ -35,7 +35,25 @@ TEST(Console, TypeAheadHoldsFortyNineKeys) {
   run.backend.type(std::string(49, 'k') + "xyz");
   run.ctx.console.pollKeyboard();
   for (int i = 0; i < 49; ++i) ASSERT_EQ(run.ctx.console.readKey(), 'k');
-  // The keys that found the buffer full are lost: nothing is left.
+  // Typed keys that found the buffer full are lost: nothing is left.
+  EXPECT_EQ(run.ctx.console.waitKey(false).code, key::kEndOfInput);
+}
+
+TEST(Console, PipedKeysWaitForRoomInTheTypeAhead) {
+  // However often the keyboard is polled, a pipe gives no more keys than
+  // the type-ahead holds; the rest are taken as it empties, none lost.
+  VirtualRun run;
+  run.backend.setPiped(true);
+  std::string keys;
+  for (int i = 0; i < 120; ++i) keys += static_cast<char>('a' + i % 26);
+  run.backend.type(keys);
+  for (int i = 0; i < 5; ++i) run.ctx.console.pollKeyboard();
+  std::string taken;
+  for (int i = 0; i < 120; ++i) {
+    taken += static_cast<char>(run.ctx.console.readKey());
+    if (i % 7 == 0) run.ctx.console.pollKeyboard();
+  }
+  EXPECT_EQ(taken, keys);
   EXPECT_EQ(run.ctx.console.waitKey(false).code, key::kEndOfInput);
 }
 
