@@ -93,7 +93,7 @@ int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
     if (it == inputs.matrices.end() || !it->second.found()) {
       if (it != inputs.matrices.end()) checkInputName(it->second, report);
       reportMissingMatrix(n, highest, answers.matrices.has_value(), report);
-      summaries.push_back(MatrixSummary{n, false, 0, 0, 0});
+      summaries.push_back(MatrixSummary{n, false, 0, 0, 0, 0});
       continue;
     }
     checkInputName(it->second, report);
@@ -123,8 +123,8 @@ int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
   if (fit.matrices == 0) {
     report.closingLine("Answers that fit: none, for want of a readable Matr1.dbf");
   } else if (fit.columns == 0) {
-    report.closingLine("Answers that fit: none, for want of a numeric first field in every "
-                       "matrix");
+    report.closingLine("Answers that fit: none, as the first field of " +
+                       matrixFileName(fit.firstWithoutColumns) + " is not a number a run can add");
   } else {
     report.closingLine("Answers that fit: --matrices " + std::to_string(fit.matrices) +
                        " --rows " + std::to_string(fit.rows) + " --columns " +

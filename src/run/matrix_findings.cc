@@ -116,6 +116,31 @@ void reportCells(const std::string& name, const MatrixScan& scan, CheckReport& r
   }
 }
 
+// How many matrices have zeros, when more than one has: the scale of the
+// remedy at a glance.
+void reportZerosTogether(const std::vector<MatrixSummary>& matrices, CheckReport& report) {
+  constexpr std::size_t kNamesShown = 10;
+  std::uint64_t cells = 0;
+  std::vector<long> withZeros;
+  for (const MatrixSummary& m : matrices) {
+    if (m.zeroCells == 0) continue;
+    cells += m.zeroCells;
+    withZeros.push_back(m.number);
+  }
+  if (withZeros.size() < 2) return;
+  std::string names;
+  for (std::size_t i = 0; i < withZeros.size() && i < kNamesShown; ++i) {
+    names += (i > 0 ? ", " : "") + matrixFileName(withZeros[i]);
+  }
+  if (withZeros.size() > kNamesShown) names += ", …";
+  report.finding("zero cells in all", "Matrices",
+                 std::to_string(cells) + " zero or empty cells in " +
+                     std::to_string(withZeros.size()) + " of " +
+                     std::to_string(matrices.size()) + " matrices (" + names +
+                     "): every pair with one of them stops with a " + kDataWidth +
+                     "; add one to every value of every matrix");
+}
+
 }  // namespace
 
 void reportMissingMatrix(long number, long highest, bool asked, CheckReport& report) {
@@ -150,7 +175,8 @@ void reportMatricesBeyond(long highest, long asked, CheckReport& report) {
 
 MatrixSummary reportMatrix(long number, const std::string& name, const MatrixScan& scan,
                            CheckReport& report) {
-  MatrixSummary summary{number, false, scan.records, scan.fieldCount, scan.usableFields};
+  MatrixSummary summary{number, false, scan.records, scan.fieldCount, scan.usableFields,
+                        scan.zero.count + scan.empty.count};
   switch (scan.state) {
     case MatrixScan::State::Read:
       break;
@@ -208,12 +234,14 @@ MatrixFit reportMatricesTogether(const std::vector<MatrixSummary>& matrices,
     mostRecords = std::max(mostRecords, m.records);
     mostFields = std::max(mostFields, m.fields);
   }
+  reportZerosTogether(matrices, report);
   bool consecutive = true;
   for (const MatrixSummary& m : matrices) {
     consecutive = consecutive && m.readable;
     if (consecutive) {
       fit.rows = fit.matrices == 0 ? m.records : std::min(fit.rows, m.records);
       fit.columns = fit.matrices == 0 ? m.usableFields : std::min(fit.columns, m.usableFields);
+      if (m.usableFields == 0 && fit.firstWithoutColumns == 0) fit.firstWithoutColumns = m.number;
       ++fit.matrices;
     }
     if (!m.readable) continue;

@@ -19,6 +19,7 @@ struct MatrixSummary {
   std::uint32_t records = 0;
   std::uint32_t fields = 0;
   std::uint32_t usableFields = 0;
+  std::uint64_t zeroCells = 0;  // zero or empty
 };
 
 // The answers under which every matrix can be read.
@@ -26,6 +27,7 @@ struct MatrixFit {
   long matrices = 0;
   std::uint32_t rows = 0;
   std::uint32_t columns = 0;
+  long firstWithoutColumns = 0;  // a matrix whose first field a run cannot add up
 };
 
 void reportMissingMatrix(long number, long highest, bool asked, CheckReport& report);

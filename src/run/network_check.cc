@@ -32,8 +32,6 @@ std::string lowerCase(std::string_view s) {
   return out;
 }
 
-bool isSpace(char c) { return c == ' '; }
-
 // The whole part of a number as a run reads it from text.
 long long wholeNumber(std::string_view text) {
   const ParsedNumber p = parseNumberText(text);

@@ -99,10 +99,6 @@ void soundFolder() {
 
 const std::string kNet = "*Vertices 3\r\n1 \"A\"\r\n2 \"B\"\r\n3 \"C\"\r\n*Arcs\r\n";
 
-std::vector<std::vector<std::string>> counts(std::vector<std::vector<std::string>> rows) {
-  return rows;
-}
-
 struct CheckCase {
   std::string description;
   std::function<void()> fault;
@@ -200,6 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
                           matrixWith({{"paper", "1", "2", "3"}, {"paper", "4", "5", "6"}}, f));
                   },
                   kNone, "Matr3.dbf field 1: the field LABEL holds text (a label column?)", 1},
+        CheckCase{"label column leaves no answer that fits",
+                  [] {
+                    write("Matr2.dbf", matrixWith({{"a", "1", "2"}, {"b", "4", "5"}},
+                                                  {{"LABEL", 'C', 4}, {"C2"}, {"C3"}}));
+                  },
+                  kNone,
+                  "Answers that fit: none, as the first field of Matr2.dbf is not a number", 1},
         CheckCase{"year as a field name",
                   [] {
                     write("Matr1.dbf", matrixWith({{"1", "2", "3"}, {"4", "5", "6"}},
@@ -320,9 +323,12 @@ TEST(InputCheckTest, ManyMatricesWithZerosAreCountedNotAllListed) {
   std::ostringstream out;
   EXPECT_EQ(checkInputs(kNone, out), 1);
   const std::vector<std::string> lines = linesOf(out.str());
-  ASSERT_EQ(lines.size(), 10u) << out.str();
-  EXPECT_EQ(lines[8], "zero cells: 12 more like the 8 above, not listed");
-  EXPECT_EQ(lines[9], "Answers that fit: --matrices 20 --rows 2 --columns 3");
+  ASSERT_EQ(lines.size(), 11u) << out.str();
+  EXPECT_TRUE(lines[8].starts_with("Matrices: 20 zero or empty cells in 20 of 20 matrices "
+                                   "(Matr1.dbf, Matr2.dbf,"))
+      << lines[8];
+  EXPECT_EQ(lines[9], "zero cells: 12 more like the 8 above, not listed");
+  EXPECT_EQ(lines[10], "Answers that fit: --matrices 20 --rows 2 --columns 3");
 }
 
 // The check's reading of a numeric cell agrees with the table reader's on
