@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "run/check_report.h"
+#include "run/core/ordered_work.h"
+#include "run/core/worker_threads.h"
 #include "run/input_names.h"
 #include "run/matrix_check.h"
 #include "run/matrix_findings.h"
@@ -87,18 +91,42 @@ int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
                                       : highest;
   const long looked = std::min(asked, highest);
 
+  // The files are read on the worker threads, a few ahead, and reported
+  // here in the order of their numbers.
+  struct Pending {
+    long number = 0;
+    const InputName* input = nullptr;  // null when no name of the folder gives it
+    MatrixScan scan;
+  };
+  const unsigned threads = workerThreadCount();
+  OrderedWork work(threads);
+  const std::size_t lead = 2 * std::size_t{threads};
+  std::deque<std::unique_ptr<Pending>> pending;
   std::vector<MatrixSummary> summaries;
-  for (long n = 1; n <= looked; ++n) {
-    const auto it = inputs.matrices.find(n);
-    if (it == inputs.matrices.end() || !it->second.found()) {
-      if (it != inputs.matrices.end()) checkInputName(it->second, report);
-      reportMissingMatrix(n, highest, answers.matrices.has_value(), report);
-      summaries.push_back(MatrixSummary{n, false, 0, 0, 0, 0});
-      continue;
+  long next = 1;
+  while (next <= looked || !pending.empty()) {
+    while (next <= looked && pending.size() < lead) {
+      auto p = std::make_unique<Pending>();
+      p->number = next;
+      const auto it = inputs.matrices.find(next);
+      if (it != inputs.matrices.end()) p->input = &it->second;
+      if (p->input != nullptr && p->input->found()) {
+        Pending* job = p.get();
+        work.submit([job, &limits] { job->scan = scanMatrix(*job->input->used(), limits); });
+      }
+      pending.push_back(std::move(p));
+      ++next;
     }
-    checkInputName(it->second, report);
-    const MatrixScan scan = scanMatrix(*it->second.used(), limits);
-    summaries.push_back(reportMatrix(n, *it->second.used(), scan, report));
+    const Pending& p = *pending.front();
+    if (p.input != nullptr) checkInputName(*p.input, report);
+    if (p.input == nullptr || !p.input->found()) {
+      reportMissingMatrix(p.number, highest, answers.matrices.has_value(), report);
+      summaries.push_back(MatrixSummary{p.number, false, 0, 0, 0, 0});
+    } else {
+      work.takeOldest();
+      summaries.push_back(reportMatrix(p.number, *p.input->used(), p.scan, report));
+    }
+    pending.pop_front();
   }
   if (asked > highest || highest == 0) reportMatricesBeyond(highest, asked, report);
   for (const std::string& stray : inputs.strayMatrices) {

@@ -49,6 +49,25 @@ void classifyCell(MatrixScan& scan, const UsedField& f, const char* record,
   const std::size_t length = f.desc->length;
   NumericCell cell;
   if (f.desc->type == 'N') {
+    // Nearly every cell is blanks and then digits, perhaps with a point,
+    // not all of them zeros: nothing to note, decided in one short walk.
+    const char* p = text;
+    const char* const end = text + length;
+    while (p < end && *p == ' ') ++p;
+    const char* const digits = p;
+    unsigned nonZero = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+      const unsigned digit = static_cast<unsigned>(*p) - '0';
+      if (digit < 10) {
+        nonZero |= digit;
+      } else if (*p == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (p == end && nonZero != 0 && p != digits) return;
     cell = readNumericCell(text, length);
   } else {
     // Float fields may carry an exponent; their value decides.
@@ -138,7 +157,13 @@ void lookAtFields(MatrixScan& scan, const std::vector<FieldDesc>& fields, std::u
     if (issue) stillUsable = false;
     if (stillUsable) scan.usableFields = position;
     if (position > columns) continue;
-    if (issue) scan.fieldIssues.push_back(FieldIssue{*issue, position, f.name, f.type});
+    if (issue) {
+      if (scan.fieldIssues.size() < MatrixScan::kFieldIssuesKept) {
+        scan.fieldIssues.push_back(FieldIssue{*issue, position, f.name, f.type});
+      } else {
+        ++scan.moreFieldIssues;
+      }
+    }
     if (isNumericType(f.type)) used.push_back(UsedField{position, &f});
   }
 }

@@ -47,7 +47,10 @@ struct MatrixScan {
   // Fields from the first one on that a run can add up: numeric, read by
   // their own names.
   std::uint32_t usableFields = 0;
-  std::vector<FieldIssue> fieldIssues;  // of the fields looked at
+  // Of the fields looked at, the first few; the others only counted.
+  static constexpr std::size_t kFieldIssuesKept = 8;
+  std::vector<FieldIssue> fieldIssues;
+  std::uint32_t moreFieldIssues = 0;
   CellTally zero;        // reads as 0, text present
   CellTally empty;       // blank
   CellTally negative;

@@ -76,6 +76,12 @@ void reportFields(const std::string& name, const MatrixScan& scan, CheckReport& 
         break;
     }
   }
+  if (scan.moreFieldIssues > 0) {
+    report.finding("more fields", name,
+                   std::to_string(scan.moreFieldIssues) +
+                       " more fields that a run cannot add up or find by their names, like the "
+                       "ones above; mend them in the same way");
+  }
 }
 
 void reportCells(const std::string& name, const MatrixScan& scan, CheckReport& report) {
