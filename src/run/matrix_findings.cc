@@ -138,13 +138,41 @@ void reportZerosTogether(const std::vector<MatrixSummary>& matrices, CheckReport
   for (std::size_t i = 0; i < withZeros.size() && i < kNamesShown; ++i) {
     names += (i > 0 ? ", " : "") + matrixFileName(withZeros[i]);
   }
-  if (withZeros.size() > kNamesShown) names += ", …";
+  if (withZeros.size() > kNamesShown) names += ", ...";
   report.finding("zero cells in all", "Matrices",
                  std::to_string(cells) + " zero or empty cells in " +
                      std::to_string(withZeros.size()) + " of " +
                      std::to_string(matrices.size()) + " matrices (" + names +
                      "): every pair with one of them stops with a " + kDataWidth +
                      "; add one to every value of every matrix");
+}
+
+std::string range(std::uint32_t least, std::uint32_t most, const std::string& what) {
+  return (least == most ? std::to_string(least) : std::to_string(least) + " to " +
+                                                      std::to_string(most)) + " " + what;
+}
+
+// The matrices read, with their records and fields.
+void reportSizes(const std::vector<MatrixSummary>& matrices, CheckReport& report) {
+  std::uint32_t readable = 0;
+  std::uint32_t leastRecords = UINT32_MAX, mostRecords = 0;
+  std::uint32_t leastFields = UINT32_MAX, mostFields = 0;
+  for (const MatrixSummary& m : matrices) {
+    if (!m.readable) continue;
+    ++readable;
+    leastRecords = std::min(leastRecords, m.records);
+    mostRecords = std::max(mostRecords, m.records);
+    leastFields = std::min(leastFields, m.fields);
+    mostFields = std::max(mostFields, m.fields);
+  }
+  if (readable == 0) return;
+  const std::string first = matrixFileName(matrices.front().number);
+  const std::string last = matrixFileName(matrices.back().number);
+  report.note("Matrices", std::to_string(readable) + " read (" +
+                              (first == last ? first : first + " ... " + last) + "), " +
+                              range(leastRecords, mostRecords, "records") + " and " +
+                              range(leastFields, mostFields, "fields") +
+                              (readable > 1 ? " each" : ""));
 }
 
 }  // namespace
@@ -157,7 +185,7 @@ void reportMissingMatrix(long number, long highest, bool asked, CheckReport& rep
                      (asked ? std::string("")
                             : "with more than " + std::to_string(number - 1) + " matrices ") +
                      "stops with \"Open error: " + name + "\"; add it, or number the matrices "
-                     "1, 2, 3 … without gaps");
+                     "1, 2, 3 ... without gaps");
 }
 
 void reportMatricesBeyond(long highest, long asked, CheckReport& report) {
@@ -165,7 +193,7 @@ void reportMatricesBeyond(long highest, long asked, CheckReport& report) {
   if (highest == 0 && asked <= 1) {
     report.finding("missing matrices", first,
                    "missing, and no other matrix either: a run stops with \"Open error: " +
-                       first + "\"; put the matrices here as Matr1.dbf, Matr2.dbf, …");
+                       first + "\"; put the matrices here as Matr1.dbf, Matr2.dbf, ...");
     return;
   }
   report.finding("missing matrices", first,
@@ -241,6 +269,7 @@ MatrixFit reportMatricesTogether(const std::vector<MatrixSummary>& matrices,
     mostFields = std::max(mostFields, m.fields);
   }
   reportZerosTogether(matrices, report);
+  reportSizes(matrices, report);
   bool consecutive = true;
   for (const MatrixSummary& m : matrices) {
     consecutive = consecutive && m.readable;

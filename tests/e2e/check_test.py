@@ -173,7 +173,9 @@ class CheckTest(unittest.TestCase):
         folder = scratch_folder(self)
         make_sample(folder)
         result = check(folder)
-        self.assertEqual(result.stdout.decode("latin-1"), SAMPLE_FITS + "\n")
+        self.assertEqual(result.stdout.decode("latin-1"),
+                         "Matrices, note: 8 read (Matr1.dbf ... Matr8.dbf), 4 records and 5 "
+                         "fields each\n" + SAMPLE_FITS + "\n")
         self.assertEqual(result.returncode, 0)
 
 

@@ -323,12 +323,14 @@ TEST(InputCheckTest, ManyMatricesWithZerosAreCountedNotAllListed) {
   std::ostringstream out;
   EXPECT_EQ(checkInputs(kNone, out), 1);
   const std::vector<std::string> lines = linesOf(out.str());
-  ASSERT_EQ(lines.size(), 11u) << out.str();
+  ASSERT_EQ(lines.size(), 12u) << out.str();
   EXPECT_TRUE(lines[8].starts_with("Matrices: 20 zero or empty cells in 20 of 20 matrices "
                                    "(Matr1.dbf, Matr2.dbf,"))
       << lines[8];
-  EXPECT_EQ(lines[9], "zero cells: 12 more like the 8 above, not listed");
-  EXPECT_EQ(lines[10], "Answers that fit: --matrices 20 --rows 2 --columns 3");
+  EXPECT_EQ(lines[9], "Matrices, note: 20 read (Matr1.dbf ... Matr20.dbf), 2 records and 3 "
+                      "fields each");
+  EXPECT_EQ(lines[10], "zero cells: 12 more like the 8 above, not listed");
+  EXPECT_EQ(lines[11], "Answers that fit: --matrices 20 --rows 2 --columns 3");
 }
 
 // The check's reading of a numeric cell agrees with the table reader's on
