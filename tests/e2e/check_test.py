@@ -10,8 +10,8 @@ import unittest
 
 import networkx
 
-from support import (BINARY, count_fields, make_sample, read_bytes, scratch_folder, write_bytes,
-                     write_matrix, write_table)
+from support import (BINARY, count_fields, make_sample, network_bytes, read_bytes, run_program,
+                     scratch_folder, write_bytes, write_matrix, write_table)
 
 SAMPLE_FITS = "Answers that fit: --matrices 8 --rows 4 --columns 5"
 SAMPLE_COUNTS = [[1, 2, 3, 4, 5], [6, 7, 8, 9, 10], [11, 12, 13, 14, 15], [16, 17, 18, 19, 20]]
@@ -168,6 +168,31 @@ class CheckTest(unittest.TestCase):
                 self.assertEqual(result.returncode, status, out)
                 self.assertEqual(result.stderr, b"")
                 self.assertEqual(snapshot(folder), before, "the check changed the folder")
+
+    def test_the_zeros_found_are_the_pairs_that_stop(self):
+        # Four matrices of 2 x 3 counts; the zeros of each case sit in row 2,
+        # so that a run of one row meets none of them.
+        cases = [  # (matrices with a zero or empty cell, rows asked)
+            ((2,), 2), ((2,), 1), ((1, 4), 2), ((), 2)]
+        for zeros, rows in cases:
+            with self.subTest(zeros=zeros, rows=rows):
+                folder = scratch_folder(self)
+                for m in range(1, 5):
+                    cells = [[m, 2, 3], [4, 5, 6 + m]]
+                    if m in zeros:
+                        cells[1][m % 3] = 0 if m % 2 else b""
+                    write_matrix(path_in(folder, "Matr%d.dbf" % m), cells)
+                write_bytes(path_in(folder, "histcite.net"), network_bytes([(2, 1), (4, 3)]))
+                result = check(folder, "--matrices", "4", "--rows", str(rows), "--columns", "3")
+                out = result.stdout.decode("latin-1")
+                named = {m for m in range(1, 5) if "each pair with Matr%d.dbf stops" % m in out}
+                # Every pair with a matrix named stops, and no other pair.
+                pairs = sum(1 for r in range(1, 5) for c in range(1, 5)
+                            if r != c and (r in named or c in named))
+                keys = b" 4\n%d\n3\nd\n " % rows + b"d" * 20
+                dialogs = run_program(folder, keys).stdout.count(b"Data width error")
+                self.assertEqual(dialogs, pairs, out)
+                self.assertEqual(named, set(zeros) if rows == 2 else set(), out)
 
     def test_the_sample_is_found_sound(self):
         folder = scratch_folder(self)
