@@ -1,9 +1,14 @@
 // The lines the input check prints. Every line names its place first, then
 // says what a run does with it and, after "; ", what to do about it:
 //
-//   Matr3.dbf record 2 field 4: zero cell ...; add one to every value ...
-//   histcite.net line 12: ...; delete the line
-//   answers: ...
+//   Matr3.dbf record 2 field 4: a zero cell, ...: each pair with Matr3.dbf
+//       stops with a "Data width error" ...; add one to every value ...
+//   histcite.net line 12: an empty line after the arcs: ...; delete the line
+//   answers: --matrices 1: ...
+//   Matr1.dbf, note: found as MATR1.DBF, which a run uses
+//
+// and last the closing line, "Answers that fit: --matrices 8 --rows 4
+// --columns 5" (or "Answers that fit: none, ..." with the reason).
 //
 // A finding is something a run stumbles on or silently gets wrong; a note
 // (", note: " after the place) tells how a run takes something it reads
@@ -23,7 +28,7 @@ class CheckReport {
   explicit CheckReport(std::ostream& out) : out_(out) {}
 
   // `kind` groups the findings whose lines are counted together once the
-  // first few have been listed; `rest` says what the counted ones are.
+  // first few have been listed, and names them in the line that counts them.
   void finding(const std::string& kind, const std::string& place, const std::string& text);
   void note(const std::string& place, const std::string& text);
   // The count lines of the kinds that had more lines than were listed.
