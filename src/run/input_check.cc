@@ -151,8 +151,8 @@ int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
   if (fit.matrices == 0) {
     report.closingLine("Answers that fit: none, for want of a readable Matr1.dbf");
   } else if (fit.columns == 0) {
-    report.closingLine("Answers that fit: none, as the first field of " +
-                       matrixFileName(fit.firstWithoutColumns) + " is not a number a run can add");
+    report.closingLine("Answers that fit: none, as a run cannot add up the first field of " +
+                       matrixFileName(fit.firstWithoutColumns) + " (see above)");
   } else {
     report.closingLine("Answers that fit: --matrices " + std::to_string(fit.matrices) +
                        " --rows " + std::to_string(fit.rows) + " --columns " +

@@ -202,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                   {{"LABEL", 'C', 4}, {"C2"}, {"C3"}}));
                   },
                   kNone,
-                  "Answers that fit: none, as the first field of Matr2.dbf is not a number", 1},
+                  "Answers that fit: none, as a run cannot add up the first field of Matr2.dbf",
+                  1},
         CheckCase{"year as a field name",
                   [] {
                     write("Matr1.dbf", matrixWith({{"1", "2", "3"}, {"4", "5", "6"}},
