@@ -363,5 +363,65 @@ TEST(NumericCellTest, AgreesWithTheTableReader) {
   }
 }
 
+// A whole matrix file of random cell texts: the check's counts of zero,
+// empty and negative cells are those the table reader's values give, over
+// the rows and columns asked.
+TEST(NumericCellTest, MatrixCountsAgreeWithTheTableReader) {
+  WorkingScratchDir dir("check");
+  std::mt19937 random(23);
+  const std::string alphabet = " 0123456789.-,*";
+  for (int round = 0; round < 20; ++round) {
+    std::vector<TestField> fields;
+    std::vector<FieldDesc> descs;
+    std::uint32_t offset = 1;
+    const int columns = 1 + static_cast<int>(random() % 6);
+    for (int c = 0; c < columns; ++c) {
+      const auto length = static_cast<std::uint8_t>(1 + random() % 8);
+      const auto decimals = static_cast<std::uint8_t>(length > 2 ? random() % 3 : 0);
+      fields.push_back(TestField{"C" + std::to_string(c + 1), 'N', length, decimals});
+      descs.push_back(FieldDesc{"C" + std::to_string(c + 1), 'N', length, decimals, offset});
+      offset += length;
+    }
+    std::vector<std::vector<std::string>> rows(1 + random() % 40);
+    for (auto& row : rows) {
+      for (const TestField& f : fields) {
+        std::string cell;
+        const std::size_t size = random() % (f.length + 1u);
+        for (std::size_t k = 0; k < size; ++k) {
+          cell += random() % 4 != 0 ? static_cast<char>('0' + random() % 10)
+                                    : alphabet[random() % alphabet.size()];
+        }
+        row.push_back(cell);
+      }
+    }
+    const std::string table = tableBytes(fields, rows);
+    writeBytes("Matr1.dbf", table);
+    ScanLimits limits;
+    limits.rows = static_cast<std::uint32_t>(random() % (rows.size() + 2));
+    limits.columns = static_cast<std::uint32_t>(random() % (fields.size() + 2));
+    const MatrixScan scan = scanMatrix("Matr1.dbf", limits);
+    ASSERT_EQ(scan.state, MatrixScan::State::Read);
+    std::uint64_t zeros = 0, empties = 0, negatives = 0;
+    const std::size_t headerLength = 32 + 32 * fields.size() + 1;
+    for (std::size_t r = 0; r < rows.size() && r < limits.rows; ++r) {
+      const char* record = table.data() + headerLength + r * offset;
+      for (std::size_t c = 0; c < descs.size() && c < limits.columns; ++c) {
+        const std::string_view text(record + descs[c].offset, descs[c].length);
+        const double v = std::get<NumValue>(decodeField(descs[c], record)).asDouble();
+        if (text.find_first_not_of(' ') == std::string_view::npos) {
+          ++empties;
+        } else if (v == 0.0) {
+          ++zeros;
+        } else if (v < 0.0) {
+          ++negatives;
+        }
+      }
+    }
+    EXPECT_EQ(scan.zero.count, zeros) << "round " << round;
+    EXPECT_EQ(scan.empty.count, empties) << "round " << round;
+    EXPECT_EQ(scan.negative.count, negatives) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace zephranol
