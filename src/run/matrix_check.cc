@@ -40,34 +40,40 @@ bool isNumericType(char type) { return type == 'N' || type == 'F'; }
 
 struct UsedField {
   std::uint32_t position = 0;  // from 1
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+  bool plainNumeric = false;  // an N field, whose text the short walk can read
   const FieldDesc* desc = nullptr;
 };
 
+// Nearly every cell is blanks and then digits, perhaps with a point, not all
+// of them zeros: nothing to note, decided in one short walk.
+inline bool isPlainCount(const char* text, std::size_t length) {
+  const char* p = text;
+  const char* const end = text + length;
+  while (p < end && *p == ' ') ++p;
+  const char* const digits = p;
+  unsigned nonZero = 0;
+  bool point = false;
+  for (; p < end; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p) - '0';
+    if (digit < 10) {
+      nonZero |= digit;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return nonZero != 0 && p != digits;
+}
+
 void classifyCell(MatrixScan& scan, const UsedField& f, const char* record,
                   std::uint32_t recordNumber) {
-  const char* text = record + f.desc->offset;
-  const std::size_t length = f.desc->length;
+  const char* text = record + f.offset;
+  const std::size_t length = f.length;
   NumericCell cell;
-  if (f.desc->type == 'N') {
-    // Nearly every cell is blanks and then digits, perhaps with a point,
-    // not all of them zeros: nothing to note, decided in one short walk.
-    const char* p = text;
-    const char* const end = text + length;
-    while (p < end && *p == ' ') ++p;
-    const char* const digits = p;
-    unsigned nonZero = 0;
-    bool point = false;
-    for (; p < end; ++p) {
-      const unsigned digit = static_cast<unsigned>(*p) - '0';
-      if (digit < 10) {
-        nonZero |= digit;
-      } else if (*p == '.' && !point) {
-        point = true;
-      } else {
-        break;
-      }
-    }
-    if (p == end && nonZero != 0 && p != digits) return;
+  if (f.plainNumeric) {
     cell = readNumericCell(text, length);
   } else {
     // Float fields may carry an exponent; their value decides.
@@ -164,7 +170,9 @@ void lookAtFields(MatrixScan& scan, const std::vector<FieldDesc>& fields, std::u
         ++scan.moreFieldIssues;
       }
     }
-    if (isNumericType(f.type)) used.push_back(UsedField{position, &f});
+    if (isNumericType(f.type)) {
+      used.push_back(UsedField{position, f.offset, f.length, f.type == 'N', &f});
+    }
   }
 }
 
@@ -257,7 +265,10 @@ MatrixScan scanMatrix(const std::string& name, const ScanLimits& limits) {
       const char* record = block.get() + std::size_t{k} * recordLength;
       const std::uint32_t number = done + k + 1;
       if (record[0] == kDeletedFlag) scan.deleted.add(number, 0);
-      for (const UsedField& f : used) classifyCell(scan, f, record, number);
+      for (const UsedField& f : used) {
+        if (f.plainNumeric && isPlainCount(record + f.offset, f.length)) continue;
+        classifyCell(scan, f, record, number);
+      }
     }
     done += count;
   }
