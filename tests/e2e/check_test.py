@@ -31,12 +31,35 @@ def understands_check():
     return bool(lines) and lines[-1].startswith("Answers that fit:")
 
 
+# An access time long past, which a read that touches it would bring forward.
+OLD_ACCESS_NS = 10**18
+
+
+def age(folder):
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        os.utime(path, ns=(OLD_ACCESS_NS, os.stat(path).st_mtime_ns))
+
+
 def snapshot(folder):
-    """Every name of the folder with its bytes and modification time."""
+    """Every name of the folder with its bytes, modification and access
+    time (the bytes read through a descriptor, which leaves the access time
+    alone)."""
     state = {}
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
-        state[name] = (read_bytes(path), os.stat(path).st_mtime_ns)
+        info = os.stat(path)
+        fd = os.open(path, os.O_RDONLY | getattr(os, "O_NOATIME", 0))
+        try:
+            data = b""
+            while True:
+                chunk = os.read(fd, 1 << 20)
+                if not chunk:
+                    break
+                data += chunk
+        finally:
+            os.close(fd)
+        state[name] = (data, info.st_mtime_ns, info.st_atime_ns)
     return state
 
 
@@ -159,6 +182,7 @@ class CheckTest(unittest.TestCase):
                 make_sample(folder)
                 if change:
                     change(folder)
+                age(folder)
                 before = snapshot(folder)
                 result = check(folder, *options)
                 out = result.stdout.decode("latin-1")
