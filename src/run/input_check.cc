@@ -76,32 +76,22 @@ void checkAnswers(const CheckedAnswers& answers, CheckReport& report) {
   }
 }
 
-}  // namespace
-
-int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
-  CheckReport report(out);
-  const FolderInputs inputs = findInputs();
-  checkAnswers(answers, report);
-
-  ScanLimits limits;
-  limits.rows = limitOf(answers.rows);
-  limits.columns = limitOf(answers.columns);
+// Matrices 1 ... looked, read on the worker threads a few ahead and
+// reported here in the order of their numbers.
+std::vector<MatrixSummary> checkMatrices(const FolderInputs& inputs, long looked, bool asked,
+                                         const ScanLimits& limits, CheckReport& report) {
   const long highest = inputs.matrices.empty() ? 0 : inputs.matrices.rbegin()->first;
-  const long asked = answers.matrices ? std::clamp<long>(*answers.matrices, 0, kMostMatrices + 1)
-                                      : highest;
-  const long looked = std::min(asked, highest);
-
-  // The files are read on the worker threads, a few ahead, and reported
-  // here in the order of their numbers.
   struct Pending {
     long number = 0;
     const InputName* input = nullptr;  // null when no name of the folder gives it
     MatrixScan scan;
   };
+  // Declared before the work, so that the jobs have ended (the work's end
+  // waits for them) before what they write goes.
+  std::deque<std::unique_ptr<Pending>> pending;
   const unsigned threads = workerThreadCount();
   OrderedWork work(threads);
   const std::size_t lead = 2 * std::size_t{threads};
-  std::deque<std::unique_ptr<Pending>> pending;
   std::vector<MatrixSummary> summaries;
   long next = 1;
   while (next <= looked || !pending.empty()) {
@@ -120,7 +110,7 @@ int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
     const Pending& p = *pending.front();
     if (p.input != nullptr) checkInputName(*p.input, report);
     if (p.input == nullptr || !p.input->found()) {
-      reportMissingMatrix(p.number, highest, answers.matrices.has_value(), report);
+      reportMissingMatrix(p.number, highest, asked, report);
       summaries.push_back(MatrixSummary{p.number, false, 0, 0, 0, 0});
     } else {
       work.takeOldest();
@@ -128,6 +118,26 @@ int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
     }
     pending.pop_front();
   }
+  return summaries;
+}
+
+}  // namespace
+
+int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
+  CheckReport report(out);
+  const FolderInputs inputs = findInputs();
+  checkAnswers(answers, report);
+
+  ScanLimits limits;
+  limits.rows = limitOf(answers.rows);
+  limits.columns = limitOf(answers.columns);
+  const long highest = inputs.matrices.empty() ? 0 : inputs.matrices.rbegin()->first;
+  const long asked = answers.matrices ? std::clamp<long>(*answers.matrices, 0, kMostMatrices + 1)
+                                      : highest;
+  const long looked = std::min(asked, highest);
+
+  const std::vector<MatrixSummary> summaries =
+      checkMatrices(inputs, looked, answers.matrices.has_value(), limits, report);
   if (asked > highest || highest == 0) reportMatricesBeyond(highest, asked, report);
   for (const std::string& stray : inputs.strayMatrices) {
     report.finding("stray matrix names", stray,
