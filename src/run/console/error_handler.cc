@@ -12,7 +12,6 @@ constexpr int kQuitChoice = 1;
 }  // namespace
 
 Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e) {
-  if (isGivenUpAsInUse(e)) errors.noteFileInUse(e.fileName);
   if (auto silent = silentAnswer(e)) return *silent;
   std::string message = formatErrorMessage(e);
   std::string note;
