@@ -1,7 +1,11 @@
-// Process entry: reads the command line, then does what it asks. A run takes
-// over the console as it is, runs the main routine once with the answers
-// given, and ends in order; a wrong command line touches neither the screen
-// nor a file.
+// Process entry: reads the command line, then does what it asks. A run holds
+// the working folder, takes over the console as it is, runs the main routine
+// once with the answers given, and ends in order; a wrong command line
+// touches neither the screen nor a file.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -13,6 +17,7 @@
 #include "run/console/posix_console_backend.h"
 #include "run/console/terminal_signals.h"
 #include "run/context/run_context.h"
+#include "run/core/folder_lock.h"
 #include "run/csv_import.h"
 #include "run/input_check.h"
 #include "run/run_sequence.h"
@@ -26,6 +31,13 @@ constexpr int kUsageStatus = 2;
 
 int runProgram(zephranol::GivenAnswers given) {
   using namespace zephranol;
+  // Before anything is shown, deleted or written: a second run here would
+  // replace the first one's results under it.
+  if (holdWorkingFolder() == EWOULDBLOCK) {
+    const ssize_t ignored = ::write(2, kFolderHeldMessage, std::strlen(kFolderHeldMessage));
+    (void)ignored;
+    return 1;
+  }
   installBreakHandlers();
   installTerminalSignalHandlers();
   PosixConsoleBackend backend;

@@ -54,6 +54,10 @@ std::unique_ptr<IndexFile> createIndexFile(ErrorChannel& errors, FileSystem& fil
     file->close();
     return nullptr;
   }
+  // Built whole: an index removed or replaced under its name meanwhile would
+  // leave the old one there to be read with the new table.
+  confirmFileName(errors, *file, description.fileName,
+                  fileError(dbfntx::kLabel, gen::kWrite, dbfntx::kWrite, description.fileName));
   return std::make_unique<IndexFile>(errors, std::move(file), std::move(description), root);
 }
 

@@ -164,9 +164,16 @@ void Table::close() {
   // the input matrices are opened, read and closed many times a run. A run
   // that is ending on a cancel or Quit leaves it to the system: forcing out a
   // table of a gigabyte would hold the exit for seconds.
-  if ((written_ || cache_.wroteAny()) && !errors_.endRequested()) {
+  const bool written = written_ || cache_.wroteAny();
+  if (written && !errors_.endRequested()) {
     IoStatus s = file_->sync();
     if (!s.ok()) raiseWriteError(s);
+  }
+  // A table removed or replaced under its name while the run wrote it would
+  // leave its results nowhere to be found.
+  if (written) {
+    confirmFileName(errors_, *file_, fileName_,
+                    fileError(dbfntx::kLabel, gen::kWrite, dbfntx::kWrite, fileName_));
   }
   file_->close();
   closed_ = true;

@@ -42,6 +42,9 @@ class Table {
   const std::vector<FieldDesc>& fields() const { return fields_; }
   const HeaderBytes& header() const { return header_; }
   bool readOnly() const { return readOnly_; }
+  // The file was opened for reading alone: every change raises "Write not
+  // allowed".
+  void markReadOnly() { readOnly_ = true; }
   // Records that the file was written outside the table (its creation), so
   // that closing forces it to disk.
   void noteWritten() { written_ = true; }

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "run/core/file_errors.h"
+#include "run/core/os_error.h"
 #include "tables/dbfntx_errors.h"
 
 namespace zephranol {
@@ -56,6 +57,24 @@ LayoutAttempt readLayout(ErrorChannel& errors, std::unique_ptr<FileHandle>& file
   return attempt;
 }
 
+// The open refused for want of write access: a file the user may only read
+// (another owner's, mode 444) or one on a read-only mount.
+bool deniedWriting(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+// Opens a table exclusively, for reading and writing when the file allows
+// it and for reading alone otherwise, so that any table the user can read
+// can be read. The lock is the same either way: no other copy of the
+// program writes a table while this run reads it.
+std::unique_ptr<FileHandle> openExclusively(FileSystem& files, const std::string& fileName,
+                                            int& err, bool& readOnly) {
+  readOnly = false;
+  if (auto file = files.open(fileName, OpenMode::ExclusiveReadWrite, err)) return file;
+  if (!deniedWriting(err)) return nullptr;
+  auto file = files.open(fileName, OpenMode::ExclusiveReadOnly, err);
+  readOnly = file != nullptr;
+  return file;
+}
+
 }  // namespace
 
 std::string withDefaultExtension(const std::string& name, std::string_view extension) {
@@ -78,15 +97,26 @@ std::string slotNameFor(std::string_view fileName) {
 
 std::unique_ptr<Table> openTableFile(ErrorChannel& errors, FileSystem& files,
                                      const std::string& fileName) {
-  std::unique_ptr<FileHandle> file =
-      openWithRetry(errors, files, fileName, OpenMode::ExclusiveReadWrite,
-                    fileError(dbfntx::kLabel, gen::kOpen, dbfntx::kOpen, fileName));
-  if (!file) return nullptr;
+  RunError openError = fileError(dbfntx::kLabel, gen::kOpen, dbfntx::kOpen, fileName);
+  openError.canRetry = true;
+  openError.canDefault = true;
+  bool readOnly = false;
+  std::unique_ptr<FileHandle> file;
+  for (;;) {
+    int err = 0;
+    file = openExclusively(files, fileName, err, readOnly);
+    if (file) break;
+    openError.osCode = dosErrorCode(err);
+    if (errors.raiseError(openError) != ErrorAction::Retry) return nullptr;
+  }
   // The layout is read again on Retry, with the same file held open.
   std::uint16_t tries = 0;
   for (;;) {
     LayoutAttempt attempt = readLayout(errors, file, fileName);
-    if (attempt.table) return std::move(attempt.table);
+    if (attempt.table) {
+      if (readOnly) attempt.table->markReadOnly();
+      return std::move(attempt.table);
+    }
     attempt.error.tries = tries;
     const ErrorAction action = errors.raiseError(attempt.error);
     tries = attempt.error.tries;

@@ -24,7 +24,8 @@ std::string withDefaultExtension(const std::string& name, std::string_view exten
 std::string slotNameFor(std::string_view fileName);
 
 // Opens `fileName` (extension already applied) exclusively for reading and
-// writing and reads its layout. Raises the open, read and corruption errors
+// writing, or for reading alone when the file may not be written (the table
+// is then read-only), and reads its layout. Raises the open, read and corruption errors
 // with their choices; nullptr when the open failed.
 std::unique_ptr<Table> openTableFile(ErrorChannel& errors, FileSystem& files,
                                      const std::string& fileName);

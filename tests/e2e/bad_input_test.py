@@ -312,7 +312,8 @@ class BadInput(unittest.TestCase):
 
     def test_second_instance_cannot_replace_tables_the_first_holds(self):
         # The first instance stops at a dialog while it holds iij.dbf and two
-        # matrices open; the second may neither delete nor re-create iij.dbf.
+        # matrices open; the second stops at once, before it shows, deletes
+        # or writes anything, since the first holds the folder.
         with tempfile.TemporaryDirectory() as work:
             make_sample(work)
             write_matrix(os.path.join(work, "Matr3.dbf"), [(1, "ab", 3, 4, 5)] * 4, kinds="NCNNN")
@@ -320,17 +321,19 @@ class BadInput(unittest.TestCase):
             with Program(work) as first:
                 first.send(SAMPLE_KEYS)
                 first.wait_for(b"Argument error: + (Quit) ")
-                iij = read_bytes(os.path.join(work, "iij.dbf"))
+                held = {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)}
                 second = run_program(work, SAMPLE_KEYS + b"q")
-                self.assertEqual(read_bytes(os.path.join(work, "iij.dbf")), iij)
+                self.assertEqual(
+                    {name: read_bytes(os.path.join(work, name)) for name in os.listdir(work)},
+                    held)
                 first.send(b"q")
                 first.finish()
-            self.assertIn(b"Error DBFNTX/1004  Create error: iij.dbf\r\n(DOS Error 32)"
-                          + CHOICES_ALL + b"q", second.stdout)
+            self.assertEqual(second.stdout, b"")
+            self.assertEqual(second.stderr, b"Another run is working in this folder;"
+                             b" it must end before a new run starts here.\n")
             self.assertEqual(second.returncode, 1)
             for name, data in inputs.items():
                 self.assertEqual(read_bytes(os.path.join(work, name)), data, name)
-
 
 if __name__ == "__main__":
     unittest.main()

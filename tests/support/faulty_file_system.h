@@ -80,6 +80,7 @@ class FaultyFileSystem final : public FileSystem {
     IoStatus fileSize(std::uint64_t& size) override { return inner_->fileSize(size); }
     IoStatus truncate(std::uint64_t size) override { return inner_->truncate(size); }
     IoStatus sync() override { return files_.syncs ? inner_->sync() : IoStatus{}; }
+    IoStatus checkName(const std::string& name) override { return inner_->checkName(name); }
     IoStatus close() override { return inner_->close(); }
 
    private:

@@ -256,5 +256,25 @@ TEST_F(IndexBuild, BuildErrorsNameTheirFile) {
   }
 }
 
+TEST_F(IndexBuild, AnIndexRemovedWhileBuiltIsAWriteError) {
+  // The file goes while its keys are collected: once built, the write error
+  // names it with the code of a missing file; Default keeps the index open
+  // for the run and names the file at its end.
+  recorded.install(errors);
+  IndexDescription d{name(), "-nciting", {}, kTenDigits};
+  auto index = createIndexFile(errors, files, d, 3, [&](const KeySink& sink) {
+    std::filesystem::remove(name());
+    for (std::uint32_t r = 1; r <= 3; ++r) {
+      if (!sink(r, NumValue::int32(static_cast<std::int32_t>(r)))) return false;
+    }
+    return true;
+  });
+  EXPECT_TRUE(index);
+  ASSERT_EQ(recorded.raised.size(), 1u);
+  EXPECT_EQ(formatErrorMessage(recorded.raised[0]), "Error DBFNTX/1011  Write error: " + name());
+  EXPECT_EQ(recorded.raised[0].osCode, 2u);
+  EXPECT_EQ(errors.filesLost(), std::vector<std::string>{name()});
+}
+
 }  // namespace
 }  // namespace zephranol

@@ -141,5 +141,51 @@ TEST_F(TableOpen, TableHeldOpenElsewhereGivesCode32AndDefaultsSilently) {
   EXPECT_TRUE(slots.openTable(path("held")));
 }
 
+TEST_F(TableOpen, TableThatMayOnlyBeReadOpensReadOnlyAndHeld) {
+  // The open for writing refused (another owner's file, a read-only mount):
+  // the table is read all the same, refuses every change, stays held
+  // against other openers, and closes with its bytes unchanged.
+  const std::string bytes = goodTable();
+  for (int refusal : {EACCES, EPERM, EROFS}) {
+    writeBytes(path("ro.dbf"), bytes);
+    FaultyFileSystem files;
+    files.failOpens = 1;
+    files.openErrno = refusal;
+    TableSlots readOnly(errors, files);
+    ASSERT_TRUE(readOnly.openTable(path("ro"))) << refusal;
+    EXPECT_TRUE(handler.raised.empty());
+    EXPECT_EQ(readOnly.lastRecord(), 2u);
+    readOnly.goTop();
+
+    EXPECT_FALSE(slots.openTable(path("ro")));
+    ASSERT_EQ(handler.raised.size(), 1u);
+    EXPECT_EQ(handler.raised[0].osCode, 32u);
+    handler.raised.clear();
+
+    readOnly.closeTable();
+    EXPECT_TRUE(handler.raised.empty());
+    EXPECT_EQ(readBytes(path("ro.dbf")), bytes);
+  }
+  // Any other failure is the open error it was.
+  FaultyFileSystem files;
+  files.failOpens = 1;
+  files.openErrno = EMFILE;
+  TableSlots failing(errors, files);
+  EXPECT_FALSE(failing.openTable(path("ro")));
+  ASSERT_EQ(handler.raised.size(), 1u);
+  EXPECT_EQ(handler.raised[0].osCode, 4u);
+  handler.raised.clear();
+  // A change to a table opened read-only offers only Quit.
+  files.failOpens = 1;
+  files.openErrno = EROFS;
+  ASSERT_TRUE(failing.openTable(path("ro")));
+  failing.goTop();
+  failing.putField(1, integer(7));
+  ASSERT_EQ(handler.raised.size(), 1u);
+  EXPECT_EQ(formatErrorMessage(handler.raised[0]), "Error DBFNTX/1025  Write not allowed");
+  failing.closeTable();
+  EXPECT_EQ(readBytes(path("ro.dbf")), bytes);
+}
+
 }  // namespace
 }  // namespace zephranol

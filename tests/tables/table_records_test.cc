@@ -106,5 +106,41 @@ TEST_F(TableRecords, EraseDoesNothingOnceTheRunIsEnding) {
   EXPECT_TRUE(std::filesystem::exists(path("arcvals2.txt")));
 }
 
+TEST_F(TableRecords, ATableNoLongerUnderItsNameIsAWriteErrorWhenClosed) {
+  // Removed while written: closing raises the write error with the code of
+  // a missing file, Default gives the table up and it is named at the end.
+  // A table only read is not looked for; one put back is found on Retry.
+  makeLetters("t", "ab");
+  std::filesystem::remove(path("t.dbf"));
+  slots.closeTable();
+  ASSERT_EQ(handler.raised.size(), 1u);
+  EXPECT_EQ(formatErrorMessage(handler.raised[0]),
+            "Error DBFNTX/1011  Write error: " + path("t.dbf"));
+  EXPECT_EQ(handler.raised[0].osCode, 2u);
+  EXPECT_TRUE(handler.raised[0].canRetry && handler.raised[0].canDefault);
+  EXPECT_EQ(errors.filesLost(), std::vector<std::string>{path("t.dbf")});
+
+  handler.raised.clear();
+  makeLetters("u", "ab");
+  slots.closeTable();
+  ASSERT_TRUE(slots.openTable(path("u")));
+  std::filesystem::rename(path("u.dbf"), path("u.aside"));
+  slots.closeTable();
+  EXPECT_TRUE(handler.raised.empty());
+
+  std::filesystem::rename(path("u.aside"), path("u.dbf"));
+  makeLetters("v", "ab");
+  std::filesystem::rename(path("v.dbf"), path("v.aside"));
+  handler.answer = [&](RunError& e) -> Value {
+    std::filesystem::rename(path("v.aside"), path("v.dbf"));
+    return e.canRetry;
+  };
+  slots.closeTable();
+  EXPECT_EQ(handler.raised.size(), 1u);
+  EXPECT_EQ(errors.filesLost().size(), 1u);
+  ASSERT_TRUE(slots.openTable(path("v")));
+  EXPECT_EQ(lettersInTable(), "ab");
+}
+
 }  // namespace
 }  // namespace zephranol

@@ -33,7 +33,6 @@ int answerKeyFor(DialogAnswer answer, const RunError& e) {
 
 Value defaultErrorHandler(Console& console, ErrorChannel& errors, RunError& e,
                           DialogAnswer given) {
-  if (isGivenUpAsInUse(e)) errors.noteFileInUse(e.fileName);
   if (auto silent = silentAnswer(e)) return *silent;
   std::string message = formatErrorMessage(e);
   std::string note;

@@ -88,4 +88,12 @@ std::string filesInUseReport(const std::vector<std::string>& files) {
   return out;
 }
 
+std::string filesLostReport(const std::vector<std::string>& files) {
+  std::string out;
+  for (const std::string& name : files) {
+    out += "\r\n" + name + " was removed or replaced while the run wrote it";
+  }
+  return out;
+}
+
 }  // namespace zephranol

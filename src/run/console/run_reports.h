@@ -33,4 +33,9 @@ std::string unrecoverableLogEntry(const std::string& programPath, const std::str
 // "NAME was in use by another program (DOS Error 32)".
 std::string filesInUseReport(const std::vector<std::string>& files);
 
+// For every file the run wrote and gave up because its name no longer led
+// to it when it was closed: CR LF, then
+// "NAME was removed or replaced while the run wrote it".
+std::string filesLostReport(const std::vector<std::string>& files);
+
 }  // namespace zephranol

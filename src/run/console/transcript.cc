@@ -80,6 +80,13 @@ void Transcript::openFile(std::string_view name) {
     buffer_ += kEndMark;
     flush();
     if (file_) {
+      // A report removed or replaced under its name while it was written
+      // is not there for anyone to read. The dialog is about the file, not
+      // part of it.
+      flushing_ = true;
+      confirmFileName(errors_, *file_, fileName_,
+                      fileError(term::kLabel, gen::kWrite, term::kWrite, fileName_));
+      flushing_ = false;
       file_->close();
       file_.reset();
       fileName_.clear();

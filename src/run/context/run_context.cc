@@ -33,6 +33,11 @@ int endRun(RunContext& ctx) {
     ctx.console.printError(filesInUseReport(inUse));
     ctx.errors.raiseExitStatus(1);
   }
+  // So may a result whose name led elsewhere when it was closed.
+  if (const auto& lost = ctx.errors.filesLost(); !lost.empty()) {
+    ctx.console.printError(filesLostReport(lost));
+    ctx.errors.raiseExitStatus(1);
+  }
   ctx.console.restore();
   return ctx.errors.exitStatus();
 }

@@ -42,7 +42,14 @@ ErrorAction ErrorChannel::raiseError(RunError& e) {
   if (endRequested_) return ErrorAction::Break;
   if (const bool* b = std::get_if<bool>(&answer)) {
     if (*b && e.canRetry) return ErrorAction::Retry;
-    if (!*b && e.canDefault) return ErrorAction::Default;
+    if (!*b && e.canDefault) {
+      // A file another program holds, given up: an input skipped without
+      // a dialog or an output not written. Either way the run is not whole.
+      if (e.osCode == oscode::kSharingViolation && !e.fileName.empty()) {
+        noteFileInUse(e.fileName);
+      }
+      return ErrorAction::Default;
+    }
   }
   unrecoverable(kErrorRecoveryFailure, "Error recovery failure");
 }
@@ -63,12 +70,18 @@ void ErrorChannel::unrecoverable(int number, const std::string& text) {
   std::abort();
 }
 
-void ErrorChannel::noteFileInUse(const std::string& fileName) {
-  for (const std::string& known : filesInUse_) {
+namespace {
+void noteOnce(std::vector<std::string>& files, const std::string& fileName) {
+  for (const std::string& known : files) {
     if (known == fileName) return;
   }
-  filesInUse_.push_back(fileName);
+  files.push_back(fileName);
 }
+}  // namespace
+
+void ErrorChannel::noteFileInUse(const std::string& fileName) { noteOnce(filesInUse_, fileName); }
+
+void ErrorChannel::noteFileLost(const std::string& fileName) { noteOnce(filesLost_, fileName); }
 
 bool isGivenUpAsInUse(const RunError& e) {
   return e.genCode == gen::kOpen && e.osCode == oscode::kSharingViolation && e.canDefault;

@@ -84,8 +84,14 @@ class ErrorChannel {
 
   // A file given up silently because another program held it: remembered
   // once, in the order they were first given up, for the end of the run.
+  // Also an output another program held, given up with Default.
   void noteFileInUse(const std::string& fileName);
   const std::vector<std::string>& filesInUse() const { return filesInUse_; }
+  // A file the run wrote whose name, when the file was closed, no longer led
+  // to it (removed, or something else put in its place), given up with
+  // Default: remembered once, for the end of the run.
+  void noteFileLost(const std::string& fileName);
+  const std::vector<std::string>& filesLost() const { return filesLost_; }
 
   CallTrace& trace() { return trace_; }
   const CallTrace& trace() const { return trace_; }
@@ -104,6 +110,7 @@ class ErrorChannel {
   bool endRequested_ = false;
   int exitStatus_ = 0;
   std::vector<std::string> filesInUse_;
+  std::vector<std::string> filesLost_;
 };
 
 // The answers the default handler gives without a dialog: the Int32 0 for a

@@ -23,4 +23,19 @@ std::unique_ptr<FileHandle> openWithRetry(ErrorChannel& errors, FileSystem& file
   }
 }
 
+bool confirmFileName(ErrorChannel& errors, FileHandle& file, const std::string& name,
+                     RunError error) {
+  error.canRetry = true;
+  error.canDefault = true;
+  for (;;) {
+    const IoStatus s = file.checkName(name);
+    if (s.ok()) return true;
+    error.osCode = dosErrorCode(s.err);
+    const ErrorAction action = errors.raiseError(error);
+    if (action == ErrorAction::Retry) continue;
+    if (action == ErrorAction::Default) errors.noteFileLost(name);
+    return false;
+  }
+}
+
 }  // namespace zephranol

@@ -1,6 +1,7 @@
 // Errors of file operations: the RunError of a failed operation on a named
-// file, with the operating system's code of its errno, and the open that
-// asks the handler again after each failure.
+// file, with the operating system's code of its errno, the open that asks
+// the handler again after each failure, and the check that a file written
+// is still there under its name.
 #pragma once
 
 #include <memory>
@@ -24,5 +25,14 @@ RunError fileError(const char* label, unsigned genCode, unsigned subCode,
 std::unique_ptr<FileHandle> openWithRetry(ErrorChannel& errors, FileSystem& files,
                                           const std::string& name, OpenMode mode,
                                           RunError error);
+
+// Before a written file is closed: checks that `name` still leads to it.
+// When the file was removed or something else put in its place, raises
+// `error` (a write error; Retry and Default allowed) with the code of a
+// missing file: Retry checks again (the file may have been put back), and
+// Default gives the file up, named at the end of the run. True when the
+// name leads to the file.
+bool confirmFileName(ErrorChannel& errors, FileHandle& file, const std::string& name,
+                     RunError error);
 
 }  // namespace zephranol

@@ -23,13 +23,18 @@ enum class OpenMode {
   // An existing file, read and write, held exclusively: a second opener that
   // also asks for exclusivity (this program, another instance) gets EWOULDBLOCK.
   ExclusiveReadWrite,
+  // An existing file, read only, held exclusively as above: a table the user
+  // may read but not write (a matrix of another owner, a read-only mount).
+  ExclusiveReadOnly,
   // An existing file, read only, shared with other openers.
   SharedReadOnly,
-  // Create or replace: the file is opened (created when missing), locked
-  // exclusively and only then cut to zero length, so a file held by another
-  // instance is never truncated.
+  // Create or replace: a file of that name is removed first, unless another
+  // opener holds it exclusively (EWOULDBLOCK, nothing removed), and the file
+  // is created anew and locked exclusively. Another name of the old file (a
+  // hard link) keeps its bytes: only the new file is ever written.
   CreateExclusive,
-  // Create or append to a file (the failure log); no lock.
+  // Create or append to a file (the failure log); no lock. A file that has
+  // other names besides this one is not appended to but replaced.
   Append,
 };
 
@@ -44,6 +49,13 @@ class FileHandle {
   virtual IoStatus fileSize(std::uint64_t& size) = 0;
   virtual IoStatus truncate(std::uint64_t size) = 0;
   virtual IoStatus sync() = 0;
+  // Whether `name` still leads to this very file (same device and inode):
+  // ok when it does, ENOENT when the name is gone or now leads elsewhere (the
+  // file removed, or something else put in its place).
+  virtual IoStatus checkName(const std::string& name) {
+    (void)name;
+    return {};
+  }
   // Closes the file; later calls fail with EBADF.
   virtual IoStatus close() = 0;
 };

@@ -1,7 +1,7 @@
 // The POSIX file system behind FileSystem: pread/pwrite at offsets, flock for
 // exclusive opening (respected by every instance of the program), retries on
-// EINTR and on short writes, regular files only, and outputs never written
-// through a symbolic link.
+// EINTR and on short writes, regular files only, and outputs created anew,
+// never written through a symbolic link or another name of an existing file.
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -94,6 +94,19 @@ class PosixFile final : public FileHandle {
     return {};
   }
 
+  // lstat, so that a symbolic link put in the file's place counts as
+  // something else.
+  IoStatus checkName(const std::string& name) override {
+    struct stat own {};
+    if (::fstat(fd_, &own) != 0) return {errno, 0};
+    struct stat named {};
+    if (::lstat(name.c_str(), &named) != 0 || named.st_dev != own.st_dev ||
+        named.st_ino != own.st_ino) {
+      return {ENOENT, 0};
+    }
+    return {};
+  }
+
   IoStatus close() override {
     if (fd_ < 0) return {EBADF, 0};
     int rc = ::close(fd_);
@@ -105,11 +118,6 @@ class PosixFile final : public FileHandle {
  private:
   int fd_;
 };
-
-bool isSymbolicLink(const std::string& name) {
-  struct stat st {};
-  return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
 
 // Takes the advisory lock every instance of the program respects, without
 // waiting: 0, or the errno (EWOULDBLOCK when another opener holds it).
@@ -130,23 +138,68 @@ int openRetrying(const std::string& name, int flags) {
   return fd;
 }
 
-// How many times a link found in an output's place is removed before the
-// creation gives up (something keeps putting one back).
-constexpr int kLinkReplacements = 8;
+// How many times a file that appears in an output's place between its
+// removal and the creation is removed again before the creation gives up
+// (something keeps putting one back).
+constexpr int kCreationTries = 8;
 
-// Opens a file the run writes, flags holding O_NOFOLLOW: a symbolic link in
-// its place is removed and the file created in its stead.
-int openReplacingLinks(const std::string& name, int flags) {
-  int fd = openRetrying(name, flags);
-  for (int i = 0; fd < 0 && errno == ELOOP && i < kLinkReplacements; ++i) {
-    if (!isSymbolicLink(name)) {
-      errno = ELOOP;  // a link among the directories: not ours to replace
+// Removes the file in an output's place so that the output is created anew:
+// 0 when the name is free, else the errno. A symbolic link goes itself, so
+// whatever it points to stays as it was; a regular file goes unless another
+// opener holds it (EWOULDBLOCK); anything else (a directory, a FIFO, a
+// device, a socket) is refused as a directory is.
+int clearOutputName(const std::string& name) {
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISREG(st.st_mode)) {
+    const int fd = openRetrying(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd >= 0) {
+      const int lockError = lockExclusively(fd);
+      ::close(fd);
+      if (lockError == EWOULDBLOCK) return EWOULDBLOCK;
+    }
+  } else if (!S_ISLNK(st.st_mode)) {
+    return EISDIR;
+  }
+  if (::unlink(name.c_str()) == 0 || errno == ENOENT) return 0;
+  // A file mounted in the output's place cannot be replaced: access denied,
+  // as writing to a read-only file would be.
+  return errno == EBUSY ? EACCES : errno;
+}
+
+// Creates name anew, flags holding O_CREAT | O_EXCL | O_NOFOLLOW: whatever
+// is in its place is removed first (clearOutputName). The descriptor, or -1
+// with errno set.
+int createAnew(const std::string& name, int flags) {
+  for (int i = 0; i < kCreationTries; ++i) {
+    if (const int err = clearOutputName(name); err != 0) {
+      errno = err;
       return -1;
     }
-    if (::unlink(name.c_str()) != 0 && errno != ENOENT) return -1;
-    fd = openRetrying(name, flags);
+    const int fd = openRetrying(name, flags);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  return fd;
+  errno = EEXIST;
+  return -1;
+}
+
+// Opens the failure log for appending, creating it when missing. A log
+// that has another name as well (a hard link to an input, say) is replaced
+// rather than appended to, so that nothing but the log itself is written.
+int openLogForAppend(const std::string& name, int flags) {
+  const int fd = openRetrying(name, flags | O_NOFOLLOW);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) return fd;
+    ::close(fd);
+    if (!S_ISREG(st.st_mode)) {
+      errno = EISDIR;
+      return -1;
+    }
+  } else if (errno != ENOENT && errno != ELOOP) {
+    return -1;
+  }
+  return createAnew(name, flags | O_CREAT | O_EXCL | O_NOFOLLOW);
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -154,9 +207,9 @@ class PosixFileSystem final : public FileSystem {
   // Never waits in the open itself (O_NONBLOCK: a FIFO without a writer would
   // block it for good), and takes nothing but a regular file: a directory, a
   // FIFO, a device or a socket fails as a directory does. Files the run
-  // writes are never reached through a symbolic link (O_NOFOLLOW): a link in
-  // an output's place is removed and the file created in its stead, so a
-  // file elsewhere is never changed.
+  // writes are created anew (O_EXCL, O_NOFOLLOW) after whatever held their
+  // name is removed: a symbolic link or another name of an input in an
+  // output's place goes, and the file it led to is never changed.
   std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
     err = 0;
     int flags = O_CLOEXEC | O_NONBLOCK;
@@ -164,18 +217,25 @@ class PosixFileSystem final : public FileSystem {
       case OpenMode::ExclusiveReadWrite:
         flags |= O_RDWR;
         break;
+      case OpenMode::ExclusiveReadOnly:
       case OpenMode::SharedReadOnly:
         flags |= O_RDONLY;
         break;
       case OpenMode::CreateExclusive:
-        flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         break;
       case OpenMode::Append:
-        flags |= O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
+        flags |= O_WRONLY | O_APPEND;
         break;
     }
-    const bool written = mode == OpenMode::CreateExclusive || mode == OpenMode::Append;
-    const int fd = written ? openReplacingLinks(name, flags) : openRetrying(name, flags);
+    int fd;
+    if (mode == OpenMode::CreateExclusive) {
+      fd = createAnew(name, flags);
+    } else if (mode == OpenMode::Append) {
+      fd = openLogForAppend(name, flags);
+    } else {
+      fd = openRetrying(name, flags);
+    }
     if (fd < 0) {
       // A socket, or a device without its driver, refuses the open itself.
       err = errno == ENXIO || errno == ENODEV ? EISDIR : errno;
@@ -190,16 +250,9 @@ class PosixFileSystem final : public FileSystem {
     // Regular files ignore O_NONBLOCK; cleared all the same, so the handle
     // behaves as a plain one.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (mode == OpenMode::ExclusiveReadWrite || mode == OpenMode::CreateExclusive) {
+    if (mode != OpenMode::SharedReadOnly && mode != OpenMode::Append) {
       if (const int lockError = lockExclusively(fd); lockError != 0) {
         err = lockError;
-        ::close(fd);
-        return nullptr;
-      }
-    }
-    if (mode == OpenMode::CreateExclusive) {
-      if (::ftruncate(fd, 0) != 0) {
-        err = errno;
         ::close(fd);
         return nullptr;
       }

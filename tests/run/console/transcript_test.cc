@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "console_fixture.h"
 
 namespace zephranol {
@@ -167,6 +172,59 @@ TEST(Transcript, WhatTheDialogWritesIsNotPartOfTheFile) {
   }
   run.ctx.transcript.closeFile();
   EXPECT_EQ(run.read("arcvals2.txt"), expected + "\x1a");
+}
+
+TEST(Transcript, AReportNoLongerUnderItsNameIsAWriteErrorWhenClosed) {
+  // Removed, or another file put in its place, while it was written: the
+  // close raises the write error with the code of a missing file. Retry
+  // looks again (the file was put back); Default gives the report up,
+  // named at the end of the run; Quit ends the run.
+  namespace fs = std::filesystem;
+  const struct {
+    const char* change;
+    int defaults;  // Defaults answered before Retry
+    bool putBack;  // the file is back under its name before the Retry
+    bool lost;
+  } cases[] = {
+      {"removed", 1, false, true},
+      {"replaced", 1, false, true},
+      {"moved away and back", 0, true, false},
+  };
+  for (const auto& c : cases) {
+    VirtualRun run;
+    std::vector<RunError> seen;
+    const std::string name = run.path("arcvals1.txt");
+    const std::string aside = run.path("aside.txt");
+    run.ctx.errors.installHandler([&](RunError& e) -> Value {
+      seen.push_back(e);
+      if (c.putBack) {
+        fs::rename(aside, name);
+        return true;
+      }
+      return false;
+    });
+    run.ctx.transcript.setEnabled(true);
+    run.ctx.transcript.openFile(name);
+    run.ctx.console.printLine("a");
+    if (std::string(c.change) == "removed") {
+      fs::remove(name);
+    } else {
+      fs::rename(name, aside);
+      if (std::string(c.change) == "replaced") std::ofstream(name) << "another";
+    }
+    run.ctx.transcript.closeFile();
+    ASSERT_EQ(seen.size(), 1u) << c.change;
+    EXPECT_EQ(formatErrorMessage(seen[0]), "Error TERM/2014  Write error: " + name);
+    EXPECT_EQ(seen[0].osCode, 2u);
+    EXPECT_TRUE(seen[0].canRetry && seen[0].canDefault);
+    EXPECT_FALSE(run.ctx.transcript.hasFile());
+    EXPECT_EQ(run.ctx.errors.filesLost(),
+              c.lost ? std::vector<std::string>{name} : std::vector<std::string>{})
+        << c.change;
+    if (c.putBack) {
+      EXPECT_EQ(run.read("arcvals1.txt"), std::string("\r\na\x1a"));
+    }
+  }
 }
 
 }  // namespace

@@ -43,6 +43,34 @@ TEST(ErrorChannel, SilentAnswers) {
   EXPECT_FALSE(silentAnswer(makeError("BASE", gen::kSyntax, 1449)).has_value());
 }
 
+TEST(ErrorChannel, AHeldFileGivenUpIsRememberedOnce) {
+  // An input skipped without a dialog and an output given up in one are
+  // both remembered, once, in order; a Retry, a Quit or another code is not.
+  ErrorChannel ch;
+  bool answer = false;
+  ch.installHandler([&](RunError& e) -> Value {
+    if (auto silent = silentAnswer(e)) return *silent;
+    return answer;
+  });
+  const struct {
+    unsigned genCode;
+    const char* file;
+    unsigned osCode;
+    bool retry;
+  } raised[] = {
+      {gen::kCreate, "citing.ntx", 32, false}, {gen::kOpen, "Matr1.dbf", 32, false},
+      {gen::kCreate, "iij.dbf", 32, true},     {gen::kCreate, "post.dbf", 5, false},
+      {gen::kCreate, "citing.ntx", 32, false},
+  };
+  for (const auto& r : raised) {
+    RunError e = makeError("DBFNTX", r.genCode, 1004, "", r.file, r.osCode);
+    e.canRetry = e.canDefault = true;
+    answer = r.retry;
+    ch.raiseError(e);
+  }
+  EXPECT_EQ(ch.filesInUse(), (std::vector<std::string>{"citing.ntx", "Matr1.dbf"}));
+}
+
 TEST(ErrorChannel, WrongAnswerIsUnrecoverable) {
   ErrorChannel ch;
   int number = 0;

@@ -1,6 +1,8 @@
 // The real file system's guards: only regular files are opened, nothing
-// waits in an open, and files the run writes replace a symbolic link in
-// their place instead of writing through it.
+// waits in an open, files the run writes replace a symbolic link or another
+// name of a file in their place instead of writing through it, a held file
+// is neither replaced nor written, and a file knows whether its name still
+// leads to it.
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -24,8 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr OpenMode kAllModes[] = {OpenMode::ExclusiveReadWrite, OpenMode::SharedReadOnly,
-                                  OpenMode::CreateExclusive, OpenMode::Append};
+constexpr OpenMode kAllModes[] = {OpenMode::ExclusiveReadWrite, OpenMode::ExclusiveReadOnly,
+                                  OpenMode::SharedReadOnly, OpenMode::CreateExclusive,
+                                  OpenMode::Append};
 
 class PosixFiles : public ::testing::Test {
  protected:
@@ -57,7 +60,8 @@ TEST_F(PosixFiles, OnlyRegularFilesOpenInEveryModeWithTheCodeOfADirectory) {
   // a writer, an endless device), or take what the run writes. A link to a
   // device in an output's place is replaced instead (the next test).
   const std::vector<OpenMode> all(std::begin(kAllModes), std::end(kAllModes));
-  const std::vector<OpenMode> inputs = {OpenMode::ExclusiveReadWrite, OpenMode::SharedReadOnly};
+  const std::vector<OpenMode> inputs = {OpenMode::ExclusiveReadWrite, OpenMode::ExclusiveReadOnly,
+                                        OpenMode::SharedReadOnly};
   const struct {
     const char* name;
     const std::vector<OpenMode>& modes;
@@ -108,6 +112,81 @@ TEST_F(PosixFiles, InputsAreReadThroughALinkAndRemovingALinkRemovesOnlyTheLink) 
   EXPECT_EQ(posixFileSystem().remove(path("link")), 0);
   EXPECT_FALSE(fs::is_symlink(path("link")));
   EXPECT_EQ(read(path("data")), "rows");
+}
+
+TEST_F(PosixFiles, FilesTheRunWritesLeaveOtherNamesOfTheFileInTheirPlaceAlone) {
+  // The name is a hard link to an input: the output is a new file, the
+  // input keeps its bytes and is again its file's only name. A log with
+  // one name is appended to; one with another name is started anew.
+  const struct {
+    OpenMode mode;
+    std::string expected;
+  } cases[] = {{OpenMode::CreateExclusive, "new"}, {OpenMode::Append, "new"}};
+  for (const auto& c : cases) {
+    write(path("input"), "input bytes");
+    fs::remove(path("out"));
+    fs::create_hard_link(path("input"), path("out"));
+    int err = 0;
+    auto file = posixFileSystem().open(path("out"), c.mode, err);
+    ASSERT_NE(file, nullptr) << err;
+    ASSERT_TRUE(file->append("new", 3).ok());
+    file->close();
+    EXPECT_EQ(read(path("out")), c.expected);
+    EXPECT_EQ(read(path("input")), "input bytes");
+    EXPECT_EQ(fs::hard_link_count(path("input")), 1u);
+  }
+  write(path("log"), "old ");
+  int err = 0;
+  auto log = posixFileSystem().open(path("log"), OpenMode::Append, err);
+  ASSERT_NE(log, nullptr);
+  ASSERT_TRUE(log->append("entry", 5).ok());
+  log->close();
+  EXPECT_EQ(read(path("log")), "old entry");
+}
+
+TEST_F(PosixFiles, AHeldFileIsNeitherReplacedNorOpenedAgain) {
+  write(path("held"), "holder's");
+  int err = 0;
+  auto holder = posixFileSystem().open(path("held"), OpenMode::ExclusiveReadOnly, err);
+  ASSERT_NE(holder, nullptr);
+  for (OpenMode mode : {OpenMode::CreateExclusive, OpenMode::ExclusiveReadWrite,
+                        OpenMode::ExclusiveReadOnly}) {
+    EXPECT_EQ(posixFileSystem().open(path("held"), mode, err), nullptr);
+    EXPECT_EQ(dosErrorCode(err), 32u) << static_cast<int>(mode);
+  }
+  EXPECT_EQ(read(path("held")), "holder's");
+  // Read-only means read-only: the holder cannot write either.
+  EXPECT_FALSE(holder->writeAt(0, "x", 1).ok());
+  holder->close();
+  EXPECT_NE(posixFileSystem().open(path("held"), OpenMode::CreateExclusive, err), nullptr);
+  EXPECT_EQ(read(path("held")), "");
+}
+
+TEST_F(PosixFiles, AFileKnowsWhetherItsNameStillLeadsToIt) {
+  const struct {
+    const char* change;
+    bool named;
+  } cases[] = {{"none", true},         {"removed", false},       {"replaced", false},
+               {"folder", false},      {"link to it", false},    {"moved and back", true}};
+  for (const auto& c : cases) {
+    fs::remove_all(path("out"));
+    int err = 0;
+    auto file = posixFileSystem().open(path("out"), OpenMode::CreateExclusive, err);
+    ASSERT_NE(file, nullptr);
+    const std::string change = c.change;
+    if (change != "none") fs::rename(path("out"), path("aside"));
+    if (change == "replaced") write(path("out"), "other");
+    if (change == "folder") fs::create_directory(path("out"));
+    if (change == "link to it") fs::create_symlink(path("aside"), path("out"));
+    if (change == "moved and back") fs::rename(path("aside"), path("out"));
+    const IoStatus s = file->checkName(path("out"));
+    EXPECT_EQ(s.ok(), c.named) << c.change;
+    if (!c.named) {
+      EXPECT_EQ(s.err, ENOENT) << c.change;
+    }
+    file->close();
+    fs::remove_all(path("aside"));
+  }
 }
 
 }  // namespace
