@@ -5,8 +5,11 @@
 // A pair whose two matrices read completely is computed from memory; each
 // matrix file is read once, the first time a pair needs it, with its files
 // opened in the order the steps open them, so that a missing matrix, a
-// blank answer or an unusual table raises its error at the same moment. Any
-// pair that does not fit goes step by step through the table engine.
+// blank answer or an unusual table raises its error at the same moment.
+// A matrix beyond the memory budget but small (kPairWorkBytes) is read for
+// its pairs alone instead: matrix r for the pairs of its record, matrix c
+// for one pair, and computed in memory all the same. Any pair that does not
+// fit either way goes step by step through the table engine.
 #include "divergence/divergence_table.h"
 
 #include <algorithm>
@@ -43,6 +46,10 @@ constexpr long long kStructureRowLimit = static_cast<long long>(kMaxFieldCount) 
 // Records of iij.dbf whose pairs the workers may compute ahead of the one
 // being written: enough to keep them busy across a record's end.
 constexpr long long kRecordsAhead = 3;
+// A matrix that the budget leaves out is still read into memory for its
+// pairs alone when it takes at most this many bytes (decodedMatrixBytes);
+// two such matrices at most are held at once, whatever the budget.
+constexpr std::uint64_t kPairWorkBytes = std::uint64_t{1} << 20;
 
 class DivergencePhase {
  public:
@@ -136,6 +143,7 @@ class DivergencePhase {
     while (!tables_.atEnd()) {
       const long long r = tables_.recordNumber();
       record_ = r;
+      recordMatrix_.reset();
       handOverAhead(r);
       long long c = 1;
       bool ok = true;
@@ -225,7 +233,7 @@ class DivergencePhase {
     last_.v1 = Value{matrixName(c)};
     last_.v2 = Value{matrixName(r)};
     const DecodedMatrix* a = inMemory_ ? cache_.find(c) : nullptr;
-    const DecodedMatrix* b = inMemory_ ? cache_.find(r) : nullptr;
+    const DecodedMatrix* b = inMemory_ ? held(r) : nullptr;
     if (a && b) return computeFromMemory(*a, *b, c);
 
     // Open what is not in memory, matrix c first, as the steps open them.
@@ -289,12 +297,26 @@ class DivergencePhase {
     const long long cols = vcol_ ? countOf(*vcol_, kCountLimit) : 0;
     const std::uint64_t rows = cols == 0 ? 0 : std::min(rowLimit, tables_.lastRecord());
     const std::uint64_t bytes = decodedMatrixBytes(rows, static_cast<std::uint64_t>(cols));
-    if (!cache_.fits(bytes)) return nullptr;
+    const bool kept = cache_.fits(bytes);
+    if (!kept && bytes > kPairWorkBytes) return nullptr;
     std::optional<DecodedMatrix> m =
         decodeCurrentTable(tables_, rowLimit, static_cast<std::uint32_t>(cols));
     if (!m) return nullptr;
-    cache_.keep(number, std::move(*m), bytes);
-    return cache_.find(number);
+    if (kept) {
+      cache_.keep(number, std::move(*m), bytes);
+      return cache_.find(number);
+    }
+    // For this record's pairs (matrix r) or for this pair alone (matrix c).
+    std::optional<DecodedMatrix>& held = number == record_ ? recordMatrix_ : pairMatrix_;
+    held = std::move(m);
+    return &*held;
+  }
+
+  // Matrix `number` when it is in memory for more than the current pair:
+  // kept within the budget, or read for the pairs of the current record.
+  const DecodedMatrix* held(long long number) const {
+    if (const DecodedMatrix* m = cache_.find(number)) return m;
+    return number == record_ && recordMatrix_ ? &*recordMatrix_ : nullptr;
   }
 
   // Closes whatever the pair opened, then writes its result.
@@ -354,6 +376,10 @@ class DivergencePhase {
   std::optional<Value> vrow_;
   std::optional<Value> vcol_;
   MatrixCache cache_;
+  // Matrices beyond the budget read for their pairs alone: matrix r for the
+  // pairs of record record_, and matrix c of the latest such pair.
+  std::optional<DecodedMatrix> recordMatrix_;
+  std::optional<DecodedMatrix> pairMatrix_;
   PairVariables last_;
   // Last, so that the workers stop before the matrices they read go.
   std::unique_ptr<PairWorkers> workers_;

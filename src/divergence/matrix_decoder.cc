@@ -7,22 +7,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "values/evaluate_answer.h"
 #include "values/num_arith.h"
 
 namespace zephranol {
 
 namespace {
-
-bool isNameStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
-
-// A field name that, read as an expression, is just that name.
-bool isPlainName(const std::string& name) {
-  if (name.empty() || !isNameStart(name[0])) return false;
-  return std::all_of(name.begin(), name.end(), isNameChar);
-}
 
 const NumValue* asNumber(const Value& v) { return std::get_if<NumValue>(&v); }
 

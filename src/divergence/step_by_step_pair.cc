@@ -1,5 +1,16 @@
 // The step-by-step pair: the totals pass, the divergence pass, and the write.
+//
+// Every cell is read as the steps read it, through the name of the field at
+// its position, but what a name comes to is looked up once per column and
+// table while the pair's two tables stay open: a field name that is a name
+// alone always reads that field (the first of that name), so the lookup
+// gives the same value every time. Names that are more than that (empty,
+// an expression, a name the table lacks) are read the long way every time,
+// errors and all. The answers VROW and VCOL are likewise read from the run
+// variables once they are there: nothing assigns them during a pair.
 #include "divergence/step_by_step_pair.h"
+
+#include <vector>
 
 #include "divergence/divergence_kernel.h"
 #include "divergence/divergence_names.h"
@@ -13,6 +24,13 @@ namespace {
 
 using namespace divergence;
 
+// One column of a matrix as its name reads it: field is -1 before the name
+// is looked up, then the field it reads, or 0 for the long way.
+struct ResolvedColumn {
+  int field = -1;
+  Value name;
+};
+
 class StepByStepPair {
  public:
   StepByStepPair(RunContext& ctx, PairVariables& pair)
@@ -24,8 +42,8 @@ class StepByStepPair {
   std::optional<bool> rowContinues(const Value& vr) {
     ctx_.pollKeyboard();
     if (ending()) return std::nullopt;
-    std::optional<Value> vrow = readCountAnswer(ctx_.vars, errors_, "VROW");
-    if (!vrow) return std::nullopt;
+    const Value* vrow = answer(vrow_, "VROW");
+    if (vrow == nullptr) return std::nullopt;
     std::optional<bool> within = withinBound(errors_, vr, *vrow);
     if (!within || !*within) return within;
     tables_.selectSlot(kMatrixCSlot);
@@ -33,15 +51,20 @@ class StepByStepPair {
   }
 
   std::optional<bool> columnContinues(const Value& vc) {
-    std::optional<Value> vcol = readCountAnswer(ctx_.vars, errors_, "VCOL");
-    if (!vcol) return std::nullopt;
+    const Value* vcol = answer(vcol_, "VCOL");
+    if (vcol == nullptr) return std::nullopt;
     return withinBound(errors_, vc, *vcol);
   }
 
   // The value of field `vc` of the table in `slot`, read through its name.
   std::optional<Value> cell(long long slot, const Value& vc, std::optional<Value>& nameVar) {
     tables_.selectSlot(slot);
-    std::string name = tables_.fieldName(std::get<NumValue>(vc).integer);
+    const long long position = std::get<NumValue>(vc).integer;
+    if (const ResolvedColumn* column = resolved(slot, position)) {
+      nameVar = column->name;
+      return tables_.getField(column->field);
+    }
+    std::string name = tables_.fieldName(position);
     nameVar = Value{name};
     return readNamedField(tables_, ctx_.vars, errors_, name);
   }
@@ -140,6 +163,27 @@ class StepByStepPair {
     return !ending();
   }
 
+  // What the name of field `position` of the table in `slot` (the current
+  // slot) reads, when it reads that field's plain value; else nothing.
+  const ResolvedColumn* resolved(long long slot, long long position) {
+    std::vector<ResolvedColumn>& columns = columns_[slot == kMatrixCSlot ? 0 : 1];
+    if (columns.empty()) columns.resize(static_cast<std::size_t>(tables_.fieldCount()) + 1);
+    if (position < 1 || position >= static_cast<long long>(columns.size())) return nullptr;
+    ResolvedColumn& column = columns[static_cast<std::size_t>(position)];
+    if (column.field < 0) {
+      const std::string name = tables_.fieldName(position);
+      column.field = plainFieldPosition(tables_, name);
+      column.name = Value{name};
+    }
+    return column.field > 0 ? &column : nullptr;
+  }
+
+  // The answer `name` as the steps read it, kept once it has been read.
+  const Value* answer(std::optional<Value>& kept, std::string_view name) {
+    if (!kept) kept = readCountAnswer(ctx_.vars, errors_, name);
+    return kept ? &*kept : nullptr;
+  }
+
   void closeBoth() {
     tables_.selectSlot(kMatrixCSlot);
     tables_.closeTable();
@@ -152,6 +196,10 @@ class StepByStepPair {
   TableSlots& tables_;
   ErrorChannel& errors_;
   PairVariables& pair_;
+  std::optional<Value> vrow_;
+  std::optional<Value> vcol_;
+  // Tables A and B, by column position (from 1); empty until first read.
+  std::vector<ResolvedColumn> columns_[2];
 };
 
 }  // namespace

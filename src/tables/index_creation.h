@@ -25,7 +25,7 @@ using KeyCollector = std::function<bool(const KeySink& sink)>;
 
 struct IndexBuildOptions {
   std::size_t sortAreaBytes = IndexSorter::kDefaultAreaBytes;
-  std::string sortFileName;  // empty: one of the sorter's own
+  std::string sortFileName;  // empty: the sorter's own, in the working folder
 };
 
 // description.fileName carries the extension already. Returns nullptr when

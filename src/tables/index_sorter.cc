@@ -4,10 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "run/core/file_errors.h"
 #include "tables/dbfntx_errors.h"
@@ -43,15 +40,6 @@ std::uint32_t getRecord(const std::uint8_t* p) {
   std::uint32_t v = 0;
   for (std::size_t i = kRecordBytes; i-- > 0;) v = (v << 8) | p[i];
   return v;
-}
-
-std::string ownTempName(const void* owner) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string name = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
-  char tail[64];
-  std::snprintf(tail, sizeof tail, "/zephranol-sort-%ld-%lx.tmp", static_cast<long>(::getpid()),
-                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(owner)));
-  return name + tail;
 }
 
 }  // namespace
@@ -101,7 +89,7 @@ IndexSorter::IndexSorter(ErrorChannel& errors, FileSystem& files, std::size_t ke
       files_(files),
       keyLength_(keyLength),
       entrySize_(keyLength + kRecordBytes),
-      tempName_(tempFileName.empty() ? ownTempName(this) : std::move(tempFileName)) {
+      tempName_(tempFileName.empty() ? std::string(kSortFileName) : std::move(tempFileName)) {
   capacity_ = std::max<std::size_t>(1, areaBytes / entrySize_);
   capacity_ = std::min<std::size_t>(capacity_, std::max<std::uint32_t>(recordCount, 1));
   area_.reserve(capacity_);
@@ -111,11 +99,7 @@ IndexSorter::IndexSorter(ErrorChannel& errors, FileSystem& files, std::size_t ke
 
 IndexSorter::~IndexSorter() {
   readers_.clear();
-  if (temp_) {
-    temp_->close();
-    temp_.reset();
-    files_.remove(tempName_);
-  }
+  if (temp_) temp_->close();
 }
 
 bool IndexSorter::less(const AreaEntry& a, const AreaEntry& b) const {
@@ -157,7 +141,7 @@ void IndexSorter::raiseTempError(unsigned genCode, unsigned subCode, int err) {
 bool IndexSorter::spillArea() {
   if (!temp_) {
     int err = 0;
-    temp_ = files_.open(tempName_, OpenMode::CreateExclusive, err);
+    temp_ = files_.open(tempName_, OpenMode::CreateTemporary, err);
     if (!temp_) {
       raiseTempError(gen::kCreate, dbfntx::kCreateSortFile, err);
       return false;

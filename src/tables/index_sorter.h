@@ -6,8 +6,13 @@
 // record order, so a run holds lower record numbers than every later run and
 // the merge, ordering ties by record number, keeps the sort stable.
 //
-// The temporary file is deleted when the sorter goes away. Its failures are
-// raised through the ErrorChannel: create error 20/1060, write error 24/1061.
+// The temporary file is made in the working folder, next to the files the
+// run writes (a temporary directory elsewhere may be missing, small or on
+// another disk), under a name no output uses. Its name is removed as soon as
+// it is created, so it is gone however the run ends; only the sorter's
+// handle reaches it. Its failures are raised through the ErrorChannel:
+// create error 20/1060 (also when something already has its name, which is
+// then left alone), write error 24/1061.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +34,10 @@ struct SortedEntry {
 class IndexSorter {
  public:
   static constexpr std::size_t kDefaultAreaBytes = std::size_t{1} << 20;
+  // The sort file's name in the working folder.
+  static constexpr const char* kSortFileName = "zephranol-sort.tmp";
 
-  // tempFileName: where runs are spilled; empty for a name of its own in the
-  // system's temporary directory.
+  // tempFileName: where runs are spilled; empty for kSortFileName.
   IndexSorter(ErrorChannel& errors, FileSystem& files, std::size_t keyLength,
               std::uint32_t recordCount, std::size_t areaBytes = kDefaultAreaBytes,
               std::string tempFileName = {});

@@ -44,6 +44,10 @@ std::optional<Value> readNamedField(TableSlots& slots, const RunVariables& varia
   });
 }
 
+int plainFieldPosition(TableSlots& slots, std::string_view text) {
+  return isPlainName(text) ? slots.fieldIndex(upperName(text)) : 0;
+}
+
 void writeNamedField(TableSlots& slots, ErrorChannel& errors, std::string_view qualifier,
                      std::string_view name, const Value& value) {
   if (errors.endRequested()) return;

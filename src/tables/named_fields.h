@@ -26,6 +26,13 @@ std::optional<Value> resolveName(TableSlots& slots, const RunVariables& variable
 std::optional<Value> readNamedField(TableSlots& slots, const RunVariables& variables,
                                     ErrorChannel& errors, std::string_view text);
 
+// The position of the field whose plain value readNamedField(text) gives on
+// the current slot's table: text is a name alone and the table has a field
+// of that name. 0 when the read may be more than that (an expression, a run
+// variable, an error). The answer holds as long as the same table stays
+// open in the slot, so a walk can look each name up once.
+int plainFieldPosition(TableSlots& slots, std::string_view text);
+
 // Assigns `value` to the field `name` of the table chosen by `qualifier`:
 // "FIELD" for the current slot, or a slot name or letter (the current slot
 // is the same afterwards). A missing field raises "Variable does not exist"

@@ -38,13 +38,38 @@ void RecordCache::markChanged(std::uint32_t index) {
 IoStatus RecordCache::flush() {
   if (changedFrom_ == changedTo_) return {};
   const std::size_t size = std::size_t(changedTo_ - changedFrom_) * recordLength_;
+  const char* bytes = block_.get() + std::size_t(changedFrom_) * recordLength_;
   wroteAny_ = true;
-  IoStatus s = file_.writeAt(offsetOf(first_ + changedFrom_),
-                             block_.get() + std::size_t(changedFrom_) * recordLength_, size);
-  // Whether or not the write succeeded, those bytes are not retried: a
-  // failed write has been reported by the caller and is not repeated later.
+  IoStatus s = file_.writeAt(offsetOf(first_ + changedFrom_), bytes, size);
+  if (!s.ok()) {
+    // The caller reports the failure once; the bytes wait for
+    // retryUnwritten instead of being written (and reported) again with
+    // every later flush.
+    unwritten_.push_back(
+        Unwritten{first_ + changedFrom_, changedTo_ - changedFrom_, {bytes, bytes + size}});
+  }
   changedFrom_ = changedTo_ = 0;
   return s;
+}
+
+IoStatus RecordCache::retryUnwritten() {
+  IoStatus first;
+  std::erase_if(unwritten_, [&](const Unwritten& u) {
+    const IoStatus s = file_.writeAt(offsetOf(u.first), u.bytes.data(), u.bytes.size());
+    if (!s.ok() && first.ok()) first = s;
+    return s.ok();
+  });
+  return first;
+}
+
+std::uint32_t RecordCache::firstUnwrittenAbove(std::uint32_t above) const {
+  std::uint32_t lowest = 0;
+  for (const Unwritten& u : unwritten_) {
+    if (u.first + u.count - 1 <= above) continue;
+    const std::uint32_t n = std::max(u.first, above + 1);
+    if (lowest == 0 || n < lowest) lowest = n;
+  }
+  return lowest;
 }
 
 void RecordCache::invalidate() {
@@ -69,6 +94,7 @@ IoStatus RecordCache::read(std::uint32_t n, std::uint32_t recordCount, char* out
     const std::uint32_t whole = static_cast<std::uint32_t>(s.count / recordLength_);
     first_ = start;
     count_ = whole;
+    overlayUnwritten(first_, count_, block_.get());
     if (!holds(n)) return {EIO, 0};
   }
   std::memcpy(out, slot(n), recordLength_);
@@ -114,7 +140,19 @@ IoStatus RecordCache::readDirect(std::uint32_t first, std::uint32_t count, char*
   const std::size_t size = std::size_t(count) * recordLength_;
   s = file_.readAt(offsetOf(first), buffer, size);
   if (s.ok() && s.count < size) s.err = EIO;
+  if (s.ok()) overlayUnwritten(first, count, buffer);
   return s;
+}
+
+void RecordCache::overlayUnwritten(std::uint32_t first, std::uint32_t count, char* buffer) const {
+  for (const Unwritten& u : unwritten_) {
+    const std::uint32_t from = std::max(first, u.first);
+    const std::uint32_t to = std::min(first + count, u.first + u.count);
+    if (from >= to) continue;
+    std::memcpy(buffer + std::size_t(from - first) * recordLength_,
+                u.bytes.data() + std::size_t(from - u.first) * recordLength_,
+                std::size_t(to - from) * recordLength_);
+  }
 }
 
 }  // namespace zephranol

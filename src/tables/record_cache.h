@@ -8,10 +8,17 @@
 // outside it starts a new run. Changed records reach the file when the run is
 // written back: on flush, when another block is needed, or when the run is
 // full.
+//
+// Records whose write failed are not dropped: their bytes are kept aside
+// until retryUnwritten writes them again (the table does when it is closed),
+// so that a disk that had room again by then gets every record whole, and a
+// table that still cannot have them knows from which record on its file is
+// not to be trusted.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "run/core/file_system.h"
 
@@ -38,6 +45,15 @@ class RecordCache {
   // buffer, after writing back what changed. A short read is EIO.
   IoStatus readDirect(std::uint32_t first, std::uint32_t count, char* buffer);
 
+  // Writes the records whose write failed again, in the order they failed
+  // (a record that failed twice ends with its later bytes). Those written
+  // are forgotten; the first failure is returned.
+  IoStatus retryUnwritten();
+  bool hasUnwritten() const { return !unwritten_.empty(); }
+  // The lowest record number above `above` whose write failed and was not
+  // written since; 0 when there is none.
+  std::uint32_t firstUnwrittenAbove(std::uint32_t above) const;
+
   std::uint32_t recordsPerBlock() const { return capacity_; }
   // Whether any record was written back since the cache was made.
   bool wroteAny() const { return wroteAny_; }
@@ -47,9 +63,20 @@ class RecordCache {
   bool holds(std::uint32_t n) const { return n >= first_ && n < first_ + count_; }
   char* slot(std::uint32_t n) { return block_.get() + std::size_t(n - first_) * recordLength_; }
   void markChanged(std::uint32_t index);
+  // Puts the bytes of unwritten records over those of `count` records from
+  // `first` read into buffer: the file does not hold them.
+  void overlayUnwritten(std::uint32_t first, std::uint32_t count, char* buffer) const;
   // Makes the block hold at least `bytes`, keeping its first `keep` bytes.
   // New room is not cleared: only records read or stored are ever used.
   void growBlock(std::size_t bytes, std::size_t keep);
+
+  // Records from `first` whose write failed, with the bytes that were to be
+  // written.
+  struct Unwritten {
+    std::uint32_t first;
+    std::uint32_t count;
+    std::vector<char> bytes;
+  };
 
   FileHandle& file_;
   std::uint32_t headerLength_;
@@ -62,6 +89,7 @@ class RecordCache {
   std::uint32_t changedFrom_ = 0;  // indices within the run, half-open
   std::uint32_t changedTo_ = 0;
   bool wroteAny_ = false;
+  std::vector<Unwritten> unwritten_;
 };
 
 }  // namespace zephranol

@@ -21,6 +21,7 @@ Table::Table(ErrorChannel& errors, std::unique_ptr<FileHandle> file, std::string
       recordLength_(static_cast<std::uint32_t>(recordLengthFor(fields_))),
       recordCount_(recordCount),
       cache_(*file_, headerLength_, recordLength_),
+      wholeOnDisk_(recordCount),
       record_(recordLength_, ' ') {
   goToEnd();
 }
@@ -142,6 +143,7 @@ void Table::pack() {
   cache_.invalidate();
   std::uint32_t kept = 0;
   if (!packRecords(kept)) return;
+  wholeOnDisk_ = kept;
   if (kept != recordCount_) {
     recordCount_ = kept;
     headerStale_ = true;
@@ -151,10 +153,25 @@ void Table::pack() {
   moveTo(1);
 }
 
+// Records whose write failed are written again now (the disk may have room
+// by now: the user can free space while the error shows). What still cannot
+// be written is left out of the count, from the first such record on, so the
+// header never counts a record that is not on disk whole: a hole of NUL
+// bytes counted as records would make the table unreadable elsewhere. The
+// failure has been reported when it happened.
+void Table::keepWholeRecordsOnly() {
+  if (!cache_.hasUnwritten() || cache_.retryUnwritten().ok()) return;
+  const std::uint32_t hole = cache_.firstUnwrittenAbove(wholeOnDisk_);
+  if (hole == 0 || hole > recordCount_) return;
+  recordCount_ = hole - 1;
+  headerStale_ = true;
+}
+
 void Table::close() {
   if (closed_) return;
   commitRecord();
   flushRecords();
+  keepWholeRecordsOnly();
   if (headerStale_) rewriteHeader();
   if (order) {
     order->close();

@@ -111,6 +111,7 @@ class Table {
   void raiseWriteError(const IoStatus& s);
   void raiseReadError(const IoStatus& s);
   bool rewriteHeader();
+  void keepWholeRecordsOnly();
   bool packRecords(std::uint32_t& kept);
   void stepForward(long long n);
   void stepInOrder(long long n);
@@ -130,6 +131,10 @@ class Table {
   bool headerStale_ = false;
   bool closed_ = false;
   bool written_ = false;  // the file was changed since it was opened
+  // Records the file held whole when it was opened (or last packed): a
+  // record among them whose new bytes could not be written still holds its
+  // old ones, while one beyond them would be a hole.
+  std::uint32_t wholeOnDisk_;
 
   std::vector<char> record_;
   std::uint32_t recordNumber_ = 1;

@@ -3,6 +3,7 @@
 // a syntax error never follows a name lookup.
 #include "values/evaluate_answer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -208,6 +209,11 @@ std::optional<Value> raiseSyntaxError(ErrorChannel& errors, std::string_view tex
   e.args.push_back(Value{std::string(text)});
   e.canSubstitute = true;
   return errors.raiseErrorForValue(e);
+}
+
+bool isPlainName(std::string_view text) {
+  return !text.empty() && isNameStart(text.front()) &&
+         std::all_of(text.begin(), text.end(), isNameChar);
 }
 
 std::optional<Value> evaluateAnswer(ErrorChannel& errors, std::string_view text,

@@ -24,6 +24,10 @@ using NameResolver = std::function<std::optional<Value>(const std::string& upper
 std::optional<Value> evaluateAnswer(ErrorChannel& errors, std::string_view text,
                                     const NameResolver& resolve);
 
+// Whether evaluating `text` is nothing but looking up the one name it spells
+// (in upper case): a name alone, with no separator, number or operator.
+bool isPlainName(std::string_view text);
+
 // Raises the syntax error for `text` as evaluateAnswer does (also used for
 // an invalid assignment target).
 std::optional<Value> raiseSyntaxError(ErrorChannel& errors, std::string_view text);

@@ -152,6 +152,12 @@ bool compareNumbers(const NumValue& a, const NumValue& b, CompareOp op) {
 NumValue naturalLog(const NumValue& a) {
   double x = a.asDouble();
   if (x <= 0) return minusInfinityLog();
+  // The logarithm of a positive finite number raises none of the flags
+  // below (its result is finite and never subnormal), so the costly flag
+  // handling is kept for infinity and not-a-number.
+  if (x < std::numeric_limits<double>::infinity()) {
+    return doubleResult(std::log(x), kDefaultDecimals);
+  }
   // The platform reports its faults through the floating-point flags: a
   // domain or pole fault means minus infinity, overflow or underflow 0.0.
   std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW);

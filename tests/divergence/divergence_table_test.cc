@@ -2,6 +2,8 @@
 // number, and the errors a user meets, in the order they are met.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "divergence/divergence_table.h"
 #include "divergence_test_support.h"
 
@@ -278,6 +280,48 @@ TEST(DivergenceTable, TextAnswerReachesTheComparison) {
   buildDivergenceTable(run.ctx);
   ASSERT_EQ(run.raised.size(), 1u);
   EXPECT_EQ(formatErrorMessage(run.raised[0]), "Error BASE/1074  Argument error: <=");
+}
+
+TEST(DivergenceTable, CellsReadWhatTheirFieldNamesName) {
+  // Step by step, a cell is read through the name of the field at its
+  // position: a second field of the same name reads the first, a name that
+  // is an expression reads its value, and a field named like an answer is
+  // still the field. Each set of names gives the table of matrices whose
+  // columns hold what those names read, under names of their own.
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::function<double(const std::vector<double>&)> third;  // column 3 as read
+  };
+  const std::vector<Case> cases = {
+      {"a name twice", {"F1", "F2", "F1"}, [](const auto& row) { return row[0]; }},
+      {"an expression", {"F1", "F2", "F1*2"}, [](const auto& row) { return row[0] * 2; }},
+      {"an answer's name", {"F1", "VCOL", "VROW"}, [](const auto& row) { return row[2]; }},
+  };
+  const std::vector<std::vector<std::vector<double>>> matrices = {
+      {{3, 5, 7}, {2, 9, 4}}, {{8, 1, 6}, {5, 5, 2}}, {{4, 7, 3}, {6, 2, 9}}};
+  const std::vector<Column> columns(3, Column{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto tableOf = [&](bool named) {
+      ScratchDir dir;
+      TestRun run;
+      for (std::size_t m = 0; m < matrices.size(); ++m) {
+        std::vector<std::vector<Cell>> rows;
+        for (const auto& row : matrices[m]) {
+          rows.push_back({row[0], row[1], named ? row[2] : c.third(row)});
+        }
+        run.writeMatrix(static_cast<int>(m) + 1, columns, rows,
+                        named ? c.names : std::vector<std::string>{});
+      }
+      run.answers(num(3), num(2), num(3));
+      buildDivergenceTable(run.ctx, PairComputation::StepByStep, 0);
+      run.ctx.tables.closeAllTables();
+      EXPECT_TRUE(run.raised.empty());
+      return withoutDate(readBytes("iij.dbf"));
+    };
+    EXPECT_EQ(tableOf(true), tableOf(false));
+  }
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ class FaultyFileSystem final : public FileSystem {
   long writesBeforeFailure = -1;  // negative: writes never fail
   long writesSeen = 0;
   int writeErrno = ENOSPC;
+  // Writes reaching past this offset write what lies below it and then fail
+  // with writeErrno, as on a disk that fills up (or a file-size limit);
+  // negative: no limit.
+  std::int64_t sizeLimit = -1;
   // Appends that fail after writing part of their bytes, as on a full disk.
   int failAppends = 0;  // how many of the next appends fail
   std::size_t appendedBeforeFailure = 0;
@@ -68,6 +72,12 @@ class FaultyFileSystem final : public FileSystem {
     }
     IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
       if (writeFails()) return {files_.writeErrno, 0};
+      const auto limit = static_cast<std::uint64_t>(files_.sizeLimit);
+      if (faulty_ && files_.sizeLimit >= 0 && offset + size > limit) {
+        IoStatus done;
+        if (offset < limit) done = inner_->writeAt(offset, data, limit - offset);
+        return {files_.writeErrno, done.count};
+      }
       return inner_->writeAt(offset, data, size);
     }
     IoStatus append(const void* data, std::size_t size) override {

@@ -55,8 +55,28 @@ class MemoryFile final : public FileHandle {
   std::string& bytes_;
 };
 
+// A file whose name is gone: the handle owns its bytes.
+class NamelessMemoryFile final : public FileHandle {
+ public:
+  IoStatus readAt(std::uint64_t offset, void* data, std::size_t size) override {
+    return view_.readAt(offset, data, size);
+  }
+  IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
+    return view_.writeAt(offset, data, size);
+  }
+  IoStatus append(const void* data, std::size_t size) override { return view_.append(data, size); }
+  IoStatus fileSize(std::uint64_t& size) override { return view_.fileSize(size); }
+  IoStatus truncate(std::uint64_t size) override { return view_.truncate(size); }
+  IoStatus sync() override { return {}; }
+  IoStatus close() override { return {}; }
+
+ private:
+  std::string bytes_;
+  MemoryFile view_{bytes_};
+};
+
 // Files by name; a create starts a file afresh, any other open of a missing
-// name fails as the disk would.
+// name fails as the disk would. A temporary file is nameless from the start.
 class MemoryFileSystem final : public FileSystem {
  public:
   std::map<std::string, std::string> files;
@@ -64,6 +84,13 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
     err = 0;
     auto it = files.find(name);
+    if (mode == OpenMode::CreateTemporary) {
+      if (it != files.end()) {
+        err = EEXIST;
+        return nullptr;
+      }
+      return std::make_unique<NamelessMemoryFile>();
+    }
     if (mode == OpenMode::CreateExclusive) {
       it = files.insert_or_assign(name, std::string()).first;
     } else if (it == files.end()) {

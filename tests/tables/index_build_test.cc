@@ -171,7 +171,35 @@ TEST_F(IndexBuild, ThreeLevelsFromSpilledRuns) {
   for (const auto& e : walked) walkedRecords.push_back(e.recordNumber);
   EXPECT_EQ(index->recordNumbersInOrder(), walkedRecords);
   EXPECT_FALSE(std::filesystem::exists(options.sortFileName));
-  EXPECT_EQ(files.removed, std::vector<std::string>{options.sortFileName});
+}
+
+TEST_F(IndexBuild, SortFileIsNamelessFromItsCreationInTheWorkingFolder) {
+  // Whatever way the run ends from here on (a cancel, a signal, a failure
+  // that never unwinds), nothing of the sort file is left behind: its name
+  // is gone from the moment it exists. Without a name given, it is made in
+  // the working folder (a relative name), never in a temporary directory.
+  const auto keys = scatteredKeys(3000, 97);
+  for (const std::string& given : {dir.file("runs.tmp"), std::string()}) {
+    SCOPED_TRACE(given);
+    const std::string expected = given.empty() ? IndexSorter::kSortFileName : given;
+    files.opened.clear();
+    IndexDescription d{name(), "-nciting", {}, kTenDigits};
+    int namesSeen = 0;
+    auto index = createIndexFile(errors, files, d, static_cast<std::uint32_t>(keys.size()),
+        [&](const KeySink& sink) {
+          for (std::uint32_t r = 1; r <= keys.size(); ++r) {
+            if (!sink(r, keys[r - 1])) return false;
+            namesSeen += std::filesystem::exists(std::filesystem::symlink_status(expected));
+          }
+          return true;
+        },
+        IndexBuildOptions{1024, given});
+    ASSERT_TRUE(index);
+    expectEveryEntryOnceInOrder(walk(), keys);
+    EXPECT_EQ(std::count(files.opened.begin(), files.opened.end(), expected), 1);
+    EXPECT_EQ(namesSeen, 0);
+    EXPECT_TRUE(files.removed.empty());
+  }
 }
 
 TEST_F(IndexBuild, DefaultSortAreaSpillsBeyondAMegabyteOfEntries) {

@@ -1,8 +1,10 @@
 // Writes that fail are reported with the file name and the system's code;
 // nothing is taken for written silently.
 #include <cerrno>
+#include <cstdio>
 
 #include "table_test_support.h"
+#include "tables/record_cache.h"
 
 namespace zephranol {
 namespace {
@@ -68,6 +70,61 @@ TEST_F(WriteFailure, RecordsLostWhileTheRunEndsAreStillReported) {
   slots.closeAllTables();
   ASSERT_FALSE(handler.raised.empty());
   EXPECT_EQ(formatErrorMessage(handler.raised[0]), "Error DBFNTX/1011  Write error: " + path("t.dbf"));
+}
+
+TEST_F(WriteFailure, ClosedTableCountsOnlyRecordsOnDiskWhole) {
+  // A run of appended records fills the disk part way through a block; the
+  // error is answered with Quit, with or without room made meanwhile. The
+  // table is then closed as the run ends: its header must never count a
+  // record whose bytes are not in the file (a hole of NUL bytes).
+  const std::uint32_t perBlock = RecordCache::kBlockBytes / 6;
+  const std::uint32_t appended = perBlock + 50;
+  const std::uint32_t headerLength = 66;
+  struct Case {
+    const char* what;
+    bool roomMade;
+    std::uint32_t count;
+  };
+  const std::vector<Case> cases = {
+      {"room made while the error shows: every record written", true, appended},
+      {"still full: the count stops before the records lost", false, perBlock},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultyFileSystem faulty;
+    faulty.syncs = false;
+    faulty.target = "t.dbf";
+    ErrorChannel channel;
+    RecordingHandler recorder(channel);
+    TableSlots tables(channel, faulty);
+    ASSERT_TRUE(tables.createTable(path("t"), {field("A", 'N', 5)}, true));
+    faulty.sizeLimit = headerLength + 6 * std::int64_t(perBlock + 20) + 3;
+    recorder.answer = [&](RunError&) -> Value {
+      if (c.roomMade) faulty.sizeLimit = -1;
+      channel.requestEnd(1);
+      return false;
+    };
+    for (std::uint32_t i = 1; i <= appended && !channel.endRequested(); ++i) {
+      tables.appendBlank();
+      tables.putField(1, integer(static_cast<int>(i % 1000)));
+    }
+    tables.closeAllTables();
+    ASSERT_EQ(recorder.raised.size(), 1u);
+    EXPECT_EQ(formatErrorMessage(recorder.raised[0]),
+              "Error DBFNTX/1011  Write error: " + path("t.dbf"));
+
+    const std::string bytes = readBytes(path("t.dbf"));
+    const std::uint32_t count = static_cast<std::uint8_t>(bytes[4]) |
+                                static_cast<std::uint8_t>(bytes[5]) << 8 |
+                                static_cast<std::uint8_t>(bytes[6]) << 16;
+    EXPECT_EQ(count, c.count);
+    ASSERT_EQ(bytes.size(), headerLength + 6 * std::size_t(count) + 1);
+    for (std::uint32_t n = 1; n <= count; ++n) {
+      char expected[7];
+      std::snprintf(expected, sizeof expected, " %5u", n % 1000);
+      ASSERT_EQ(bytes.substr(headerLength + 6 * std::size_t(n - 1), 6), expected) << n;
+    }
+  }
 }
 
 TEST_F(WriteFailure, TraceShowsTheLibraryOperation) {

@@ -6,7 +6,10 @@
 // same way, but with the status a shell gives a process the signal ended
 // (128 + its number), so a caller never takes the end for a finished run.
 // SIGPIPE is ignored: a screen that went away makes screen writes fail, and
-// those failures are ignored while the run finishes its files.
+// those failures are ignored while the run finishes its files. SIGXFSZ is
+// ignored too: a write beyond the file-size limit (ulimit -f) then fails with
+// EFBIG and is reported with its file name as a full disk is, instead of the
+// signal ending the run without a word and leaving its tables short.
 #pragma once
 
 namespace zephranol {

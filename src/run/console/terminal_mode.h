@@ -30,10 +30,11 @@ class RawTerminalMode {
 };
 
 // On every signal whose default is to end the process and that the run
-// does not handle itself (SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-// SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1,
-// SIGUSR2, SIGIO): give the terminal its settings back and reset its
-// colours, cursor and mouse reporting, then die of the signal as before.
+// neither handles nor ignores itself (SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF,
+// SIGUSR1, SIGUSR2, SIGIO; SIGXFSZ stays ignored, see break_signal.h): give
+// the terminal its settings back and reset its colours, cursor and mouse
+// reporting, then die of the signal as before.
 // keyboardFd is the terminal in raw mode, or -1; outFd the terminal the
 // screen is drawn on with escape sequences, or -1.
 void installFatalSignalRestore(int keyboardFd, const termios& saved, int outFd);

@@ -36,6 +36,11 @@ enum class OpenMode {
   // Create or append to a file (the failure log); no lock. A file that has
   // other names besides this one is not appended to but replaced.
   Append,
+  // A work file only this run uses: created new (a file or link already in
+  // its place is an error, EEXIST), and its name removed at once, so that
+  // only the handle reaches it and nothing is left behind however the run
+  // ends. No lock: nobody else can open it.
+  CreateTemporary,
 };
 
 class FileHandle {

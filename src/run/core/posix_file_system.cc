@@ -202,6 +202,24 @@ int openLogForAppend(const std::string& name, int flags) {
   return createAnew(name, flags | O_CREAT | O_EXCL | O_NOFOLLOW);
 }
 
+// Creates a work file that must not exist yet and unlinks its name at once:
+// the descriptor is all that is kept, and the system frees the file when it
+// is closed, by the run or by the end of the process.
+std::unique_ptr<FileHandle> openTemporary(const std::string& name, int flags, int& err) {
+  const int fd = openRetrying(name, flags);
+  if (fd < 0) {
+    err = errno;
+    return nullptr;
+  }
+  if (::unlink(name.c_str()) != 0) {
+    err = errno;
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return std::make_unique<PosixFile>(fd);
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   // Never waits in the open itself (O_NONBLOCK: a FIFO without a writer would
@@ -227,6 +245,8 @@ class PosixFileSystem final : public FileSystem {
       case OpenMode::Append:
         flags |= O_WRONLY | O_APPEND;
         break;
+      case OpenMode::CreateTemporary:
+        return openTemporary(name, flags | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, err);
     }
     int fd;
     if (mode == OpenMode::CreateExclusive) {

@@ -27,8 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr OpenMode kAllModes[] = {OpenMode::ExclusiveReadWrite, OpenMode::ExclusiveReadOnly,
-                                  OpenMode::SharedReadOnly, OpenMode::CreateExclusive,
-                                  OpenMode::Append};
+                                  OpenMode::SharedReadOnly,     OpenMode::CreateExclusive,
+                                  OpenMode::Append,             OpenMode::CreateTemporary};
 
 class PosixFiles : public ::testing::Test {
  protected:
@@ -97,6 +97,31 @@ TEST_F(PosixFiles, FilesTheRunWritesReplaceALinkAndLeaveItsTargetAlone) {
   fs::create_symlink(path("nowhere"), path("out.txt"));
   int err = 0;
   EXPECT_NE(posixFileSystem().open(path("out.txt"), OpenMode::CreateExclusive, err), nullptr);
+  EXPECT_FALSE(fs::exists(path("nowhere")));
+}
+
+TEST_F(PosixFiles, TemporaryFileLeavesNoNameAndNeverTakesAnExistingOne) {
+  int err = 0;
+  auto file = posixFileSystem().open(path("work.tmp"), OpenMode::CreateTemporary, err);
+  ASSERT_NE(file, nullptr) << err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path("work.tmp"))));
+  ASSERT_TRUE(file->writeAt(4, "runs", 4).ok());
+  char back[4] = {};
+  EXPECT_EQ(file->readAt(4, back, 4).count, 4u);
+  EXPECT_EQ(std::string(back, 4), "runs");
+  EXPECT_TRUE(file->close().ok());
+
+  // A file or a link (dangling or not) in its place is an error, and is
+  // left as it was.
+  write(path("kept"), "kept");
+  fs::create_symlink(path("kept"), path("link.tmp"));
+  fs::create_symlink(path("nowhere"), path("dangling.tmp"));
+  for (const char* name : {"kept", "link.tmp", "dangling.tmp"}) {
+    EXPECT_EQ(posixFileSystem().open(path(name), OpenMode::CreateTemporary, err), nullptr) << name;
+    EXPECT_EQ(err, EEXIST) << name;
+  }
+  EXPECT_EQ(read(path("kept")), "kept");
+  EXPECT_TRUE(fs::is_symlink(path("link.tmp")));
   EXPECT_FALSE(fs::exists(path("nowhere")));
 }
 
