@@ -3,9 +3,9 @@
 
 #include "network/network_names.h"
 #include "network/phase_fields.h"
+#include "network/section_header.h"
 #include "run/context/run_context.h"
 #include "tables/structure_tables.h"
-#include "values/text_ops.h"
 
 namespace zephranol {
 
@@ -34,7 +34,7 @@ void rebuildLineTable(RunContext& ctx) {
   tables.appendTextLines(kNetworkFile);
   if (ctx.errors.endRequested()) return;
 
-  tables.locate([&ctx] { return containsText(kArcsHeader, readText(ctx, kLineField)); });
+  tables.locate([&ctx] { return holdsSectionHeader(kArcsHeader, readText(ctx, kLineField)); });
   if (ctx.errors.endRequested()) return;
   tables.skip(1);
 }

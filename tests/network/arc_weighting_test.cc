@@ -59,7 +59,7 @@ TEST(ArcWeighting, WithoutAnArcsLineNothingChanges) {
   const std::vector<std::vector<std::string>> networks = {
       {"*Vertices 2", "1 2", "2 1"},           // no arcs header at all
       {"*Vertices 2", "1 \"A\"", "*Arcs"},     // header on the last line
-      {"*Vertices 2", "*arcs", "1 2"},         // other capitals do not count
+      {"*Vertices 2", "*Arc", "1 2"},          // not the arcs header
   };
   for (const auto& lines : networks) {
     ScratchDir dir;
@@ -70,6 +70,43 @@ TEST(ArcWeighting, WithoutAnArcsLineNothingChanges) {
     EXPECT_EQ(readBytes("hist2.txt"), transcriptBytes(lines));
     EXPECT_TRUE(run.raised.empty());
   }
+}
+
+TEST(ArcWeighting, ArcsHeaderInAnyCapitals) {
+  for (const char* header : {"*arcs", "*ARCS", "*aRcS", "  *arcs :1 \"list\""}) {
+    ScratchDir dir;
+    TestRun run;
+    run.writeValueTable("post.dbf", kPost);
+    writeBytes("histcite.net", networkText({"*vertices 3", header, "1 2", "2 3"}));
+    weightNetworkArcs(run.ctx);
+    EXPECT_EQ(readBytes("hist2.txt"),
+              transcriptBytes({"*vertices 3", header, "1 2 188.72187554", "2 3 1234.50000000"}))
+        << header;
+    EXPECT_TRUE(run.raised.empty());
+  }
+}
+
+TEST(ArcWeighting, LineFeedNetworkGivesTheHist2OfItsCrLfForm) {
+  const std::vector<std::string> lines = withHeader({"1 2", "1 3", "2 3"});
+  std::string lf;
+  for (const std::string& line : lines) lf += line + "\n";
+  std::string expected;
+  {
+    ScratchDir dir;
+    TestRun run;
+    run.writeValueTable("post.dbf", kPost);
+    writeBytes("histcite.net", networkText(lines));
+    weightNetworkArcs(run.ctx);
+    expected = readBytes("hist2.txt");
+  }
+  ScratchDir dir;
+  TestRun run;
+  run.writeValueTable("post.dbf", kPost);
+  writeBytes("histcite.net", lf);
+  weightNetworkArcs(run.ctx);
+  EXPECT_EQ(readBytes("hist2.txt"), expected);
+  EXPECT_NE(expected.find("\r\n2 3 1234.50000000"), std::string::npos);
+  EXPECT_TRUE(run.raised.empty());
 }
 
 TEST(ArcWeighting, SecondNumberThatIsNoNodeEndsTheRunBeforeHist2) {
