@@ -36,7 +36,11 @@ TEST(ArcWeighting, ArcsTakeTheirValuesFromTheChosenTable) {
       // Unusual shapes: leading space, two spaces, a third item, a first
       // number that is no record.
       {"D", {" 1 2", "1  2", "1 2 3", "9 2"},
-       {" 1 2 0.00000000", "1  2 188.72187554", "1 2 3 188.72187554", "9 2 0.00000000"}},
+       {" 1 2 188.72187554", "1  2 188.72187554", "1 2 3 188.72187554", "9 2 0.00000000"}},
+      // Right-aligned columns of eight, with a weight, and tabs.
+      {"D", {"       1       2       1", "       2       3"},
+       {"       1       2       1 188.72187554", "       2       3 1234.50000000"}},
+      {"C", {"1\t3", "\t2\t3\t1"}, {"1\t3  8.00000000", "\t2\t3\t1  9.00000000"}},
   };
   for (const WeightingCase& c : cases) {
     ScratchDir dir;
