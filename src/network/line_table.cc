@@ -31,7 +31,9 @@ void rebuildLineTable(RunContext& ctx) {
   tables.eraseFile(kLineFile);
   tables.createTableFromStructure(kLineTable, kStructureTable);
   if (ctx.errors.endRequested()) return;
-  tables.appendTextLines(kNetworkFile);
+  // HISTCITE.NET, as a system whose names ignore capitals may spell it, is
+  // read too.
+  tables.appendTextLines(kNetworkFile, NameMatch::AnyCapitals);
   if (ctx.errors.endRequested()) return;
 
   tables.locate([&ctx] { return holdsSectionHeader(kArcsHeader, readText(ctx, kLineField)); });

@@ -158,6 +158,37 @@ TEST(ArcWeighting, NetworkThatAppearsOnRetryIsRead) {
   EXPECT_EQ(readBytes("hist2.txt"), transcriptBytes({"*Arcs", "1 3 50.00000000"}));
 }
 
+// A network copied from a system whose names ignore capitals is read when
+// it is the one file so named; with two, the open error names histcite.net.
+TEST(ArcWeighting, NetworkInOtherCapitals) {
+  const struct {
+    std::vector<std::string> names;
+    bool read;
+  } cases[] = {
+      {{"HISTCITE.NET"}, true},
+      {{"HistCite.net"}, true},
+      {{"HISTCITE.NET", "histcite.NET"}, false},
+      {{"HISTCITE.TXT", "histcite.net.txt"}, false},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    TestRun run;
+    run.writeValueTable("post.dbf", kPost);
+    for (const std::string& name : c.names) writeBytes(name, networkText({"*Arcs", "1 3"}));
+    weightNetworkArcs(run.ctx);
+    if (c.read) {
+      EXPECT_TRUE(run.raised.empty()) << c.names[0];
+      EXPECT_EQ(readBytes("hist2.txt"), transcriptBytes({"*Arcs", "1 3 50.00000000"}));
+    } else {
+      ASSERT_EQ(run.raised.size(), 1u) << c.names[0];
+      EXPECT_EQ(formatErrorMessage(run.raised[0]), "Error SDF/1001  Open error: histcite.net");
+      EXPECT_EQ(run.raised[0].osCode, 2u);
+      EXPECT_EQ(readBytes("hist2.txt"), "\x1a");
+    }
+    EXPECT_FALSE(std::filesystem::exists("histcite.net"));
+  }
+}
+
 TEST(ArcWeighting, MissingValueTableIsAnOpenError) {
   ScratchDir dir;
   TestRun run;

@@ -1,8 +1,9 @@
 // The POSIX file system behind FileSystem: pread/pwrite at offsets, flock for
 // exclusive opening (respected by every instance of the program), retries on
-// EINTR and on short writes, regular files only, and outputs never written
-// through a symbolic link.
+// EINTR and on short writes, regular files only, outputs never written
+// through a symbolic link, and the names of a folder read with readdir.
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -229,6 +230,18 @@ class PosixFileSystem final : public FileSystem {
   bool exists(const std::string& name) override {
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0;
+  }
+
+  std::vector<std::string> folderNames(const std::string& folder) override {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
   }
 };
 
