@@ -77,10 +77,11 @@ std::string slotNameFor(std::string_view fileName) {
 }
 
 std::unique_ptr<Table> openTableFile(ErrorChannel& errors, FileSystem& files,
-                                     const std::string& fileName, NameMatch match) {
+                                     const std::string& fileName, NameMatch match,
+                                     FoundNames* found) {
   std::unique_ptr<FileHandle> file =
       openWithRetry(errors, files, fileName, OpenMode::ExclusiveReadWrite,
-                    fileError(dbfntx::kLabel, gen::kOpen, dbfntx::kOpen, fileName), match);
+                    fileError(dbfntx::kLabel, gen::kOpen, dbfntx::kOpen, fileName), match, found);
   if (!file) return nullptr;
   // The layout is read again on Retry, with the same file held open.
   std::uint16_t tries = 0;

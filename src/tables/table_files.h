@@ -24,13 +24,14 @@ std::string withDefaultExtension(const std::string& name, std::string_view exten
 // characters.
 std::string slotNameFor(std::string_view fileName);
 
-// Opens `fileName` (extension already applied, matched as `match` says)
-// exclusively for reading and writing and reads its layout. Raises the open,
-// read and corruption errors, naming fileName, with their choices; nullptr
-// when the open failed.
+// Opens `fileName` (extension already applied, matched as `match` says,
+// with the names `found` remembers) exclusively for reading and writing and
+// reads its layout. Raises the open, read and corruption errors, naming
+// fileName, with their choices; nullptr when the open failed.
 std::unique_ptr<Table> openTableFile(ErrorChannel& errors, FileSystem& files,
                                      const std::string& fileName,
-                                     NameMatch match = NameMatch::Exact);
+                                     NameMatch match = NameMatch::Exact,
+                                     FoundNames* found = nullptr);
 
 // Creates `fileName` (extension already applied) with `fields`, replacing any
 // file of that name, and returns it open, empty, at its end position.

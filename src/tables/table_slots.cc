@@ -171,7 +171,7 @@ bool TableSlots::openTable(const std::string& fileName, NameMatch match) {
   if (!op) return false;
   closeTable();
   const std::string name = withDefaultExtension(fileName, ".dbf");
-  std::unique_ptr<Table> table = openTableFile(errors_, files_, name, match);
+  std::unique_ptr<Table> table = openTableFile(errors_, files_, name, match, &foundNames_);
   if (!table) return false;
   if (!nameSlot(*table, slotNameFor(name))) return false;
   holder(current_) = std::move(table);

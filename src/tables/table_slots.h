@@ -166,6 +166,8 @@ class TableSlots {
 
   ErrorChannel& errors_;
   FileSystem& files_;
+  // The inputs found in other capitals so far in this run.
+  FoundNames foundNames_;
   // Holders up to the highest slot that ever held a table (index 0 unused):
   // a run opens a few tables, and a slot set costs only what it holds.
   std::vector<std::unique_ptr<Table>> slots_;

@@ -18,13 +18,15 @@ namespace zephranol {
 RunError fileError(const char* label, unsigned genCode, unsigned subCode,
                    const std::string& fileName, int err = 0);
 
-// Opens `name` in `mode`, matched as `match` says (openMatching). Each
+// Opens `name` in `mode`, matched as `match` says (openMatching, with the
+// names `found` remembers). Each
 // failure raises `error` (Retry and Default allowed) with that failure's
 // operating-system code, and a Retry opens again, looking for the name
 // afresh; null once the handler answers anything else. One record serves
 // all the tries, so that it counts them; it names the file as asked.
 std::unique_ptr<FileHandle> openWithRetry(ErrorChannel& errors, FileSystem& files,
                                           const std::string& name, OpenMode mode,
-                                          RunError error, NameMatch match = NameMatch::Exact);
+                                          RunError error, NameMatch match = NameMatch::Exact,
+                                          FoundNames* found = nullptr);
 
 }  // namespace zephranol

@@ -36,11 +36,23 @@ std::string nameInOtherCapitals(FileSystem& files, const std::string& name) {
 }
 
 std::unique_ptr<FileHandle> openMatching(FileSystem& files, const std::string& name,
-                                         OpenMode mode, NameMatch match, int& err) {
+                                         OpenMode mode, NameMatch match, int& err,
+                                         FoundNames* found) {
   std::unique_ptr<FileHandle> file = files.open(name, mode, err);
   if (file || match != NameMatch::AnyCapitals || err != ENOENT) return file;
+  if (found != nullptr) {
+    if (auto known = found->find(name); known != found->end()) {
+      file = files.open(known->second, mode, err);
+      if (file || err != ENOENT) return file;
+      found->erase(known);
+    }
+  }
   const std::string other = nameInOtherCapitals(files, name);
-  if (other.empty()) return nullptr;
+  if (other.empty()) {
+    err = ENOENT;
+    return nullptr;
+  }
+  if (found != nullptr) (*found)[name] = other;
   return files.open(other, mode, err);
 }
 

@@ -5,6 +5,7 @@
 // leave the name unfound, as no one of them is plainly the one meant.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,10 +23,19 @@ enum class NameMatch { Exact, AnyCapitals };
 // there is none or more than one.
 std::string nameInOtherCapitals(FileSystem& files, const std::string& name);
 
+// The names found in other capitals (name asked for -> name found), kept
+// so that an input opened again and again, a matrix read pair by pair,
+// costs one folder listing rather than one per open. A name found is
+// opened straight away for as long as it opens; once it is gone, its
+// folder is listed afresh.
+using FoundNames = std::map<std::string, std::string>;
+
 // Opens `name` as FileSystem::open does; with NameMatch::AnyCapitals a name
-// that no file has is tried once more as nameInOtherCapitals gives it. A
-// failure reports the errno of the last open tried.
+// that no file has is tried once more as nameInOtherCapitals gives it (or
+// as `found` remembers it, when given). A failure reports the errno of the
+// last open tried.
 std::unique_ptr<FileHandle> openMatching(FileSystem& files, const std::string& name,
-                                         OpenMode mode, NameMatch match, int& err);
+                                         OpenMode mode, NameMatch match, int& err,
+                                         FoundNames* found = nullptr);
 
 }  // namespace zephranol

@@ -89,6 +89,48 @@ TEST(NameMatch, OpenErrorNamesTheFileAskedForAndRetryLooksAgain) {
   EXPECT_EQ(messages, std::vector<std::string>{"Error DBFNTX/1001  Open error: Matr1.dbf"});
 }
 
+// Files in memory whose folder listings are counted.
+class CountedListings final : public FileSystem {
+ public:
+  std::unique_ptr<FileHandle> open(const std::string& name, OpenMode mode, int& err) override {
+    return memory.open(name, mode, err);
+  }
+  int remove(const std::string& name) override { return memory.remove(name); }
+  bool exists(const std::string& name) override { return memory.exists(name); }
+  std::vector<std::string> folderNames(const std::string& folder) override {
+    ++listings;
+    return memory.folderNames(folder);
+  }
+  MemoryFileSystem memory;
+  int listings = 0;
+};
+
+TEST(NameMatch, NamesFoundAreRememberedWhileTheyOpen) {
+  CountedListings files;
+  files.memory.files["MATR1.DBF"] = "first";
+  FoundNames found;
+  auto openMatr1 = [&] {
+    int err = 0;
+    auto file = openMatching(files, "Matr1.dbf", OpenMode::ExclusiveReadWrite,
+                             NameMatch::AnyCapitals, err, &found);
+    return file ? contentOf(*file) : "error " + std::to_string(err);
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(openMatr1(), "first");
+  EXPECT_EQ(files.listings, 1);
+  // Gone: the folder is listed afresh and the new spelling found.
+  files.memory.files.erase("MATR1.DBF");
+  files.memory.files["matr1.dbf"] = "second";
+  EXPECT_EQ(openMatr1(), "second");
+  EXPECT_EQ(files.listings, 2);
+  // The exact name, once there, comes first.
+  files.memory.files["Matr1.dbf"] = "exact";
+  EXPECT_EQ(openMatr1(), "exact");
+  // Nothing left: not found, as without a memory.
+  files.memory.files.clear();
+  EXPECT_EQ(openMatr1(), "error " + std::to_string(ENOENT));
+  EXPECT_EQ(found.count("Matr1.dbf"), 0u);
+}
+
 TEST(NameMatch, PosixFoldersListTheirNames) {
   testsupport::ScratchDir dir;
   for (const char* name : {"MATR1.DBF", "Matr2.dbf", "matr2.DBF", "HISTCITE.NET"}) {
