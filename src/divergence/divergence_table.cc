@@ -258,7 +258,9 @@ class DivergencePhase {
 
   bool open(long long slot, long long matrix) {
     tables_.selectSlot(slot);
-    tables_.openTable(matrixName(matrix));
+    // Matrices copied from a system whose names ignore capitals
+    // (MATR1.DBF) are found as well.
+    tables_.openTable(matrixName(matrix), NameMatch::AnyCapitals);
     return !ending();
   }
 

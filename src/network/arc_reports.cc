@@ -8,6 +8,7 @@
 #include "network/phase_fields.h"
 #include "network/report_body.h"
 #include "network/report_lines.h"
+#include "network/section_header.h"
 #include "run/context/run_context.h"
 #include "values/text_ops.h"
 
@@ -18,9 +19,9 @@ namespace {
 using namespace network;
 
 // Opens a report file and writes the header: the lines of the network file
-// up to and including the first one that holds "*Arc" (an empty line when
-// none does). Leaves the transition table current, in record order, on its
-// first record.
+// up to and including the first one that holds "*Arc" in any capitals (an
+// empty line when none does). Leaves the transition table current, in
+// record order, on its first record.
 void beginReport(RunContext& ctx, const char* fileName) {
   TableSlots& tables = ctx.tables;
   tables.selectSlot(kLineSlot);
@@ -29,7 +30,7 @@ void beginReport(RunContext& ctx, const char* fileName) {
   ctx.transcript.openFile(fileName);
   if (ctx.errors.endRequested()) return;
   ctx.transcript.setEnabled(true);
-  while (!containsText(kReportHeaderEnd, readText(ctx, kLineField)) && !tables.atEnd()) {
+  while (!holdsSectionHeader(kReportHeaderEnd, readText(ctx, kLineField)) && !tables.atEnd()) {
     ctx.pollKeyboard();
     if (ctx.errors.endRequested()) return;
     ctx.console.printLine(trimRight(readText(ctx, kLineField)));

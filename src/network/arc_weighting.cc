@@ -30,9 +30,11 @@ void weightArcLines(RunContext& ctx) {
     progress.set(tables.recordNumber() - first);
     ctx.pollKeyboard();
     if (ctx.errors.endRequested()) return;
-    ArcLineParts parts = splitArcLine(readText(ctx, kLineField));
-    NumValue citing = textToNumber(parts.citing);
-    NumValue cited = textToNumber(parts.cited);
+    const std::string text = readText(ctx, kLineField);
+    ArcLineParts parts = splitArcLine(text);
+    const ArcLineParts nodes = arcNodeTexts(text);
+    NumValue citing = textToNumber(nodes.citing);
+    NumValue cited = textToNumber(nodes.cited);
     ctx.vars.assign("V1", parts.citing);
     ctx.vars.assign("V2", parts.cited);
     ctx.vars.assign("N1", citing);

@@ -3,9 +3,9 @@
 
 #include "network/network_names.h"
 #include "network/phase_fields.h"
+#include "network/section_header.h"
 #include "run/context/run_context.h"
 #include "tables/structure_tables.h"
-#include "values/text_ops.h"
 
 namespace zephranol {
 
@@ -31,10 +31,12 @@ void rebuildLineTable(RunContext& ctx) {
   tables.eraseFile(kLineFile);
   tables.createTableFromStructure(kLineTable, kStructureTable);
   if (ctx.errors.endRequested()) return;
-  tables.appendTextLines(kNetworkFile);
+  // HISTCITE.NET, as a system whose names ignore capitals may spell it, is
+  // read too.
+  tables.appendTextLines(kNetworkFile, NameMatch::AnyCapitals);
   if (ctx.errors.endRequested()) return;
 
-  tables.locate([&ctx] { return containsText(kArcsHeader, readText(ctx, kLineField)); });
+  tables.locate([&ctx] { return holdsSectionHeader(kArcsHeader, readText(ctx, kLineField)); });
   if (ctx.errors.endRequested()) return;
   tables.skip(1);
 }

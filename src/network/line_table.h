@@ -9,8 +9,8 @@ struct RunContext;
 
 // Rebuilds temp.dbf with its one row, line.dbf from it, loads histcite.net
 // into it and leaves the cursor on the record after the first line that
-// contains "*Arcs" (past the end when there is none). The line table stays
-// open and current in slot 1.
+// contains "*Arcs" in any capitals (past the end when there is none). The
+// line table stays open and current in slot 1.
 void rebuildLineTable(RunContext& ctx);
 
 }  // namespace zephranol

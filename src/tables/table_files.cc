@@ -66,11 +66,14 @@ bool deniedWriting(int err) { return err == EACCES || err == EPERM || err == ERO
 // can be read. The lock is the same either way: no other copy of the
 // program writes a table while this run reads it.
 std::unique_ptr<FileHandle> openExclusively(FileSystem& files, const std::string& fileName,
-                                            int& err, bool& readOnly) {
+                                            NameMatch match, FoundNames* found, int& err,
+                                            bool& readOnly) {
   readOnly = false;
-  if (auto file = files.open(fileName, OpenMode::ExclusiveReadWrite, err)) return file;
+  if (auto file = openMatching(files, fileName, OpenMode::ExclusiveReadWrite, match, err, found)) {
+    return file;
+  }
   if (!deniedWriting(err)) return nullptr;
-  auto file = files.open(fileName, OpenMode::ExclusiveReadOnly, err);
+  auto file = openMatching(files, fileName, OpenMode::ExclusiveReadOnly, match, err, found);
   readOnly = file != nullptr;
   return file;
 }
@@ -96,7 +99,8 @@ std::string slotNameFor(std::string_view fileName) {
 }
 
 std::unique_ptr<Table> openTableFile(ErrorChannel& errors, FileSystem& files,
-                                     const std::string& fileName) {
+                                     const std::string& fileName, NameMatch match,
+                                     FoundNames* found) {
   RunError openError = fileError(dbfntx::kLabel, gen::kOpen, dbfntx::kOpen, fileName);
   openError.canRetry = true;
   openError.canDefault = true;
@@ -104,7 +108,7 @@ std::unique_ptr<Table> openTableFile(ErrorChannel& errors, FileSystem& files,
   std::unique_ptr<FileHandle> file;
   for (;;) {
     int err = 0;
-    file = openExclusively(files, fileName, err, readOnly);
+    file = openExclusively(files, fileName, match, found, err, readOnly);
     if (file) break;
     openError.osCode = dosErrorCode(err);
     if (errors.raiseError(openError) != ErrorAction::Retry) return nullptr;

@@ -10,6 +10,7 @@
 
 #include "run/core/error_channel.h"
 #include "run/core/file_system.h"
+#include "run/core/name_match.h"
 #include "tables/table.h"
 
 namespace zephranol {
@@ -23,12 +24,15 @@ std::string withDefaultExtension(const std::string& name, std::string_view exten
 // characters.
 std::string slotNameFor(std::string_view fileName);
 
-// Opens `fileName` (extension already applied) exclusively for reading and
-// writing, or for reading alone when the file may not be written (the table
-// is then read-only), and reads its layout. Raises the open, read and corruption errors
-// with their choices; nullptr when the open failed.
+// Opens `fileName` (extension already applied, matched as `match` says,
+// with the names `found` remembers) exclusively for reading and writing, or
+// for reading alone when the file may not be written (the table is then
+// read-only), and reads its layout. Raises the open, read and corruption
+// errors, naming fileName, with their choices; nullptr when the open failed.
 std::unique_ptr<Table> openTableFile(ErrorChannel& errors, FileSystem& files,
-                                     const std::string& fileName);
+                                     const std::string& fileName,
+                                     NameMatch match = NameMatch::Exact,
+                                     FoundNames* found = nullptr);
 
 // Creates `fileName` (extension already applied) with `fields`, replacing any
 // file of that name, and returns it open, empty, at its end position.

@@ -166,12 +166,12 @@ bool TableSlots::nameSlot(Table& table, const std::string& name) {
   return false;
 }
 
-bool TableSlots::openTable(const std::string& fileName) {
+bool TableSlots::openTable(const std::string& fileName, NameMatch match) {
   const Operation op(*this, "OPENTABLE", Needs::Nothing);
   if (!op) return false;
   closeTable();
   const std::string name = withDefaultExtension(fileName, ".dbf");
-  std::unique_ptr<Table> table = openTableFile(errors_, files_, name);
+  std::unique_ptr<Table> table = openTableFile(errors_, files_, name, match, &foundNames_);
   if (!table) return false;
   if (!nameSlot(*table, slotNameFor(name))) return false;
   holder(current_) = std::move(table);

@@ -21,6 +21,7 @@
 #include "run/core/call_trace.h"
 #include "run/core/error_channel.h"
 #include "run/core/file_system.h"
+#include "run/core/name_match.h"
 #include "tables/dbcmd_errors.h"
 #include "tables/table_format.h"
 #include "values/value.h"
@@ -53,7 +54,9 @@ class TableSlots {
   int lowestEmptySlot() const;
 
   // --- opening and closing ---
-  bool openTable(const std::string& fileName);
+  // An input copied from elsewhere may be opened with NameMatch::AnyCapitals;
+  // the slot and every error keep the name asked for.
+  bool openTable(const std::string& fileName, NameMatch match = NameMatch::Exact);
   void closeTable();
   void closeAllTables();
   // Creates a table file from `fields`: kept open in the current slot (with
@@ -106,7 +109,7 @@ class TableSlots {
                                 const std::string& structureFileName);
 
   // --- text line import ---
-  bool appendTextLines(const std::string& fileName);
+  bool appendTextLines(const std::string& fileName, NameMatch match = NameMatch::Exact);
 
   // --- ordering index ---
   // keyFunction is evaluated with the table's slot current and the cursor on
@@ -163,6 +166,8 @@ class TableSlots {
 
   ErrorChannel& errors_;
   FileSystem& files_;
+  // The inputs found in other capitals so far in this run.
+  FoundNames foundNames_;
   // Holders up to the highest slot that ever held a table (index 0 unused):
   // a run opens a few tables, and a slot set costs only what it holds.
   std::vector<std::unique_ptr<Table>> slots_;

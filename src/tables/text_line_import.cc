@@ -8,7 +8,7 @@
 
 namespace zephranol {
 
-bool TableSlots::appendTextLines(const std::string& fileName) {
+bool TableSlots::appendTextLines(const std::string& fileName, NameMatch match) {
   const Operation op(*this, "APPENDTEXTLINES", Needs::Table);
   Table* table = op.table();
   if (table == nullptr) return false;
@@ -16,7 +16,7 @@ bool TableSlots::appendTextLines(const std::string& fileName) {
 
   std::unique_ptr<FileHandle> file =
       openWithRetry(errors_, files_, name, OpenMode::SharedReadOnly,
-                    fileError(sdf::kLabel, gen::kOpen, sdf::kOpen, name));
+                    fileError(sdf::kLabel, gen::kOpen, sdf::kOpen, name), match, &foundNames_);
   if (!file) return false;
 
   // Lines go into the records as raw bytes over the fields, behind a live

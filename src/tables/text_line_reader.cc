@@ -8,19 +8,21 @@ namespace zephranol {
 
 namespace {
 
-constexpr std::size_t kLineEndBytes = 2;
+// The window holds a line of R' bytes with the longest line end, CR LF,
+// and two bytes to spare.
+constexpr std::size_t kLongestLineEnd = 2;
 constexpr std::size_t kWindowSlack = 2;
 constexpr std::size_t kReadAheadBytes = 1 << 20;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndMark = 0x1A;
 
-// Position of the first CR LF in bytes[0, n), or n when there is none.
-std::size_t findLineEnd(const char* bytes, std::size_t n) {
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (bytes[i] == kCarriageReturn && bytes[i + 1] == kLineFeed) return i;
-  }
-  return n;
+// Position of the first LF in bytes[0, n), or n when there is none. The LF
+// alone decides where the next line starts, so a CR LF split between two
+// windows needs nothing carried over.
+std::size_t findLineFeed(const char* bytes, std::size_t n) {
+  const void* at = std::memchr(bytes, kLineFeed, n);
+  return at == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(at) - bytes);
 }
 
 }  // namespace
@@ -30,8 +32,8 @@ TextLineReader::TextLineReader(FileHandle& file, std::size_t recordBytes,
     : file_(file),
       goOn_(std::move(goOn)),
       recordBytes_(recordBytes),
-      window_(recordBytes + kLineEndBytes + kWindowSlack),
-      windowBytes_(window_ + 1) {
+      window_(recordBytes + kLongestLineEnd + kWindowSlack),
+      windowBytes_(window_) {
   // One byte more than the file holds, so that reading the whole of it is a
   // short load.
   std::uint64_t fileBytes = 0;
@@ -82,14 +84,16 @@ std::optional<std::string> TextLineReader::nextLine() {
     return std::nullopt;
   }
   std::size_t textLength = n;
-  const std::size_t end = findLineEnd(bytes, n);
+  const std::size_t end = findLineFeed(bytes, n);
   if (end < n) {
-    textLength = end;
-    if (shortWindow && end + kLineEndBytes == n) {
+    // A CR right before the LF is part of the line end; the window starts
+    // with the line, so that CR is always in it.
+    textLength = end > 0 && bytes[end - 1] == kCarriageReturn ? end - 1 : end;
+    if (shortWindow && end + 1 == n) {
       next_ = Next::None;
     } else {
       next_ = Next::Known;
-      nextOffset_ = lineOffset_ + end + kLineEndBytes;
+      nextOffset_ = lineOffset_ + end + 1;
     }
   } else {
     next_ = shortWindow ? Next::None : Next::Unknown;
@@ -100,29 +104,25 @@ std::optional<std::string> TextLineReader::nextLine() {
 }
 
 void TextLineReader::findNextLine() {
-  // Windows follow one another from the line's start; the last byte of each
-  // is kept in front of the next so that a CR LF split between them counts.
+  // Windows follow one another from the line's start until one holds an LF.
   std::uint64_t offset = lineOffset_;
-  bool carried = false;
   char* bytes = windowBytes_.data();
   for (;;) {
     if (goOn_ && !goOn_()) {
       next_ = Next::None;
       return;
     }
-    std::size_t n = readWindow(offset, bytes + 1, window_);
+    std::size_t n = readWindow(offset, bytes, window_);
     if (!status_.ok()) return;
     const bool shortWindow = n < window_;
-    if (n > 0 && shortWindow && bytes[n] == kEndMark) --n;
-    const char* start = carried ? bytes : bytes + 1;
-    const std::size_t length = n + (carried ? 1 : 0);
-    const std::size_t end = findLineEnd(start, length);
-    if (end < length) {
-      if (shortWindow && end + kLineEndBytes == length) {
+    if (n > 0 && shortWindow && bytes[n - 1] == kEndMark) --n;
+    const std::size_t end = findLineFeed(bytes, n);
+    if (end < n) {
+      if (shortWindow && end + 1 == n) {
         next_ = Next::None;
       } else {
         next_ = Next::Known;
-        nextOffset_ = offset - (carried ? 1 : 0) + end + kLineEndBytes;
+        nextOffset_ = offset + end + 1;
       }
       return;
     }
@@ -130,8 +130,6 @@ void TextLineReader::findNextLine() {
       next_ = Next::None;
       return;
     }
-    bytes[0] = bytes[n];
-    carried = true;
     offset += window_;
   }
 }

@@ -1,7 +1,9 @@
 // TextLineReader: the lines of a text file as the line import takes them.
-// Only CR LF ends a line; a 0x1A that is the last byte of the file is not
-// part of it; a line longer than the record keeps its first bytes and the
-// rest up to its CR LF is skipped. The file is read in windows of the record
+// A line ends at LF, and a CR directly before that LF belongs to the line
+// end, so that CR LF and LF files give the same lines; a CR anywhere else is
+// a byte of the line. A 0x1A that is the last byte of the file is not part
+// of it; a line longer than the record keeps its first bytes and the rest
+// up to its line end is skipped. The file is read in windows of the record
 // length + 4 bytes at known offsets, through a read-ahead buffer so that a
 // file of many short lines costs few system calls. The buffer is as large as
 // the file (up to 1 MB), so a small file costs a small buffer; should the

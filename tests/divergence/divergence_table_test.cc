@@ -2,6 +2,7 @@
 // number, and the errors a user meets, in the order they are met.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "divergence/divergence_table.h"
@@ -187,6 +188,50 @@ TEST(DivergenceTable, MissingMatrixReadAfterRetry) {
   EXPECT_EQ(run.raised[0].osCode, 2u);
   EXPECT_EQ(iij(1, 2), cell("188.72187554"));
   EXPECT_EQ(iij(2, 1), cell("207.51874964"));
+}
+
+// Matrices copied from a system whose names ignore capitals: the one file
+// whose name differs only in capitals is read; with two such files neither
+// is, and the open error names the matrix as asked.
+TEST(DivergenceTable, MatricesInOtherCapitals) {
+  const struct {
+    std::vector<std::string> matrix2Names;
+    bool read;
+  } cases[] = {
+      {{"MATR2.DBF"}, true},
+      {{"matr2.dbf"}, true},
+      {{"mAtR2.dBf"}, true},
+      {{"MATR2.DBF", "matr2.dbf"}, false},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    TestRun run;
+    run.writeNumbers(1, {{1, 1}});
+    std::filesystem::rename("Matr1.dbf", "MATR1.DBF");
+    run.writeNumbers(2, {{1, 3}});
+    for (const std::string& name : c.matrix2Names) std::filesystem::copy_file("Matr2.dbf", name);
+    std::filesystem::remove("Matr2.dbf");
+    run.answers(num(2), num(1), num(2));
+    run.answer = [&](RunError&) -> Value {
+      run.ctx.errors.requestEnd(1);
+      return false;
+    };
+    buildDivergenceTable(run.ctx);
+    run.ctx.tables.closeAllTables();
+    if (c.read) {
+      EXPECT_TRUE(run.raised.empty()) << c.matrix2Names[0];
+      EXPECT_EQ(iij(1, 2), cell("188.72187554"));
+      EXPECT_EQ(iij(2, 1), cell("207.51874964"));
+    } else {
+      ASSERT_EQ(run.raised.size(), 1u);
+      EXPECT_EQ(formatErrorMessage(run.raised[0]), "Error DBFNTX/1001  Open error: Matr2.dbf");
+      EXPECT_EQ(run.raised[0].osCode, 2u);
+    }
+    // The inputs keep their names; nothing is written under another.
+    EXPECT_TRUE(std::filesystem::exists("MATR1.DBF"));
+    EXPECT_FALSE(std::filesystem::exists("Matr1.dbf"));
+    EXPECT_FALSE(std::filesystem::exists("Matr2.dbf"));
+  }
 }
 
 struct ErrorOrderCase {

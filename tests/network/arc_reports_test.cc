@@ -59,6 +59,10 @@ TEST(ArcReports, HeaderEndsAtTheFirstLineHoldingArc) {
       {{"*Vertices 2", "1 2"}, {"*Vertices 2", "1 2", ""}},  // none: all lines, then empty
       {{"*Arcs", "1 2"}, {"*Arcs"}},
       {{"*Vertices 2", "*Arc list", "*Arcs", "1 2"}, {"*Vertices 2", "*Arc list"}},
+      // In any capitals, as network tools write the headers.
+      {{"*vertices 2", "*arcs", "1 2"}, {"*vertices 2", "*arcs"}},
+      {{"*VERTICES 2", "*ARCS", "1 2"}, {"*VERTICES 2", "*ARCS"}},
+      {{"*Vertices 2", "*arc list", "*Arcs", "1 2"}, {"*Vertices 2", "*arc list"}},
   };
   for (const HeaderCase& c : cases) {
     ScratchDir dir;

@@ -36,7 +36,11 @@ TEST(ArcWeighting, ArcsTakeTheirValuesFromTheChosenTable) {
       // Unusual shapes: leading space, two spaces, a third item, a first
       // number that is no record.
       {"D", {" 1 2", "1  2", "1 2 3", "9 2"},
-       {" 1 2 0.00000000", "1  2 188.72187554", "1 2 3 188.72187554", "9 2 0.00000000"}},
+       {" 1 2 188.72187554", "1  2 188.72187554", "1 2 3 188.72187554", "9 2 0.00000000"}},
+      // Right-aligned columns of eight, with a weight, and tabs.
+      {"D", {"       1       2       1", "       2       3"},
+       {"       1       2       1 188.72187554", "       2       3 1234.50000000"}},
+      {"C", {"1\t3", "\t2\t3\t1"}, {"1\t3  8.00000000", "\t2\t3\t1  9.00000000"}},
   };
   for (const WeightingCase& c : cases) {
     ScratchDir dir;
@@ -59,7 +63,7 @@ TEST(ArcWeighting, WithoutAnArcsLineNothingChanges) {
   const std::vector<std::vector<std::string>> networks = {
       {"*Vertices 2", "1 2", "2 1"},           // no arcs header at all
       {"*Vertices 2", "1 \"A\"", "*Arcs"},     // header on the last line
-      {"*Vertices 2", "*arcs", "1 2"},         // other capitals do not count
+      {"*Vertices 2", "*Arc", "1 2"},          // not the arcs header
   };
   for (const auto& lines : networks) {
     ScratchDir dir;
@@ -70,6 +74,43 @@ TEST(ArcWeighting, WithoutAnArcsLineNothingChanges) {
     EXPECT_EQ(readBytes("hist2.txt"), transcriptBytes(lines));
     EXPECT_TRUE(run.raised.empty());
   }
+}
+
+TEST(ArcWeighting, ArcsHeaderInAnyCapitals) {
+  for (const char* header : {"*arcs", "*ARCS", "*aRcS", "  *arcs :1 \"list\""}) {
+    ScratchDir dir;
+    TestRun run;
+    run.writeValueTable("post.dbf", kPost);
+    writeBytes("histcite.net", networkText({"*vertices 3", header, "1 2", "2 3"}));
+    weightNetworkArcs(run.ctx);
+    EXPECT_EQ(readBytes("hist2.txt"),
+              transcriptBytes({"*vertices 3", header, "1 2 188.72187554", "2 3 1234.50000000"}))
+        << header;
+    EXPECT_TRUE(run.raised.empty());
+  }
+}
+
+TEST(ArcWeighting, LineFeedNetworkGivesTheHist2OfItsCrLfForm) {
+  const std::vector<std::string> lines = withHeader({"1 2", "1 3", "2 3"});
+  std::string lf;
+  for (const std::string& line : lines) lf += line + "\n";
+  std::string expected;
+  {
+    ScratchDir dir;
+    TestRun run;
+    run.writeValueTable("post.dbf", kPost);
+    writeBytes("histcite.net", networkText(lines));
+    weightNetworkArcs(run.ctx);
+    expected = readBytes("hist2.txt");
+  }
+  ScratchDir dir;
+  TestRun run;
+  run.writeValueTable("post.dbf", kPost);
+  writeBytes("histcite.net", lf);
+  weightNetworkArcs(run.ctx);
+  EXPECT_EQ(readBytes("hist2.txt"), expected);
+  EXPECT_NE(expected.find("\r\n2 3 1234.50000000"), std::string::npos);
+  EXPECT_TRUE(run.raised.empty());
 }
 
 TEST(ArcWeighting, SecondNumberThatIsNoNodeEndsTheRunBeforeHist2) {
@@ -115,6 +156,37 @@ TEST(ArcWeighting, NetworkThatAppearsOnRetryIsRead) {
   weightNetworkArcs(run.ctx);
   EXPECT_EQ(run.raised.size(), 1u);
   EXPECT_EQ(readBytes("hist2.txt"), transcriptBytes({"*Arcs", "1 3 50.00000000"}));
+}
+
+// A network copied from a system whose names ignore capitals is read when
+// it is the one file so named; with two, the open error names histcite.net.
+TEST(ArcWeighting, NetworkInOtherCapitals) {
+  const struct {
+    std::vector<std::string> names;
+    bool read;
+  } cases[] = {
+      {{"HISTCITE.NET"}, true},
+      {{"HistCite.net"}, true},
+      {{"HISTCITE.NET", "histcite.NET"}, false},
+      {{"HISTCITE.TXT", "histcite.net.txt"}, false},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    TestRun run;
+    run.writeValueTable("post.dbf", kPost);
+    for (const std::string& name : c.names) writeBytes(name, networkText({"*Arcs", "1 3"}));
+    weightNetworkArcs(run.ctx);
+    if (c.read) {
+      EXPECT_TRUE(run.raised.empty()) << c.names[0];
+      EXPECT_EQ(readBytes("hist2.txt"), transcriptBytes({"*Arcs", "1 3 50.00000000"}));
+    } else {
+      ASSERT_EQ(run.raised.size(), 1u) << c.names[0];
+      EXPECT_EQ(formatErrorMessage(run.raised[0]), "Error SDF/1001  Open error: histcite.net");
+      EXPECT_EQ(run.raised[0].osCode, 2u);
+      EXPECT_EQ(readBytes("hist2.txt"), "\x1a");
+    }
+    EXPECT_FALSE(std::filesystem::exists("histcite.net"));
+  }
 }
 
 TEST(ArcWeighting, MissingValueTableIsAnOpenError) {

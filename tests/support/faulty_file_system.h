@@ -57,6 +57,9 @@ class FaultyFileSystem final : public FileSystem {
     return posixFileSystem().remove(name);
   }
   bool exists(const std::string& name) override { return posixFileSystem().exists(name); }
+  std::vector<std::string> folderNames(const std::string& folder) override {
+    return posixFileSystem().folderNames(folder);
+  }
 
  private:
   bool matches(const std::string& name) const {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "run/core/file_system.h"
 
@@ -101,6 +102,18 @@ class MemoryFileSystem final : public FileSystem {
   }
   int remove(const std::string& name) override { return files.erase(name) ? 0 : ENOENT; }
   bool exists(const std::string& name) override { return files.count(name) != 0; }
+  // A name's folder is what comes before its last slash ("" for none).
+  std::vector<std::string> folderNames(const std::string& folder) override {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) {
+      const std::size_t slash = name.rfind('/');
+      const std::size_t own = slash == std::string::npos ? 0 : slash + 1;
+      if (name.compare(0, own, folder) == 0 && own == folder.size()) {
+        names.push_back(name.substr(own));
+      }
+    }
+    return names;
+  }
 };
 
 }  // namespace zephranol::testsupport

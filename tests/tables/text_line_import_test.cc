@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"empty file", "", {}},
         ImportCase{"only an end mark", "\x1A", {}},
         ImportCase{"end mark inside stays", "a\x1A" "b\r\n", {"a\x1A" "b"}},
-        ImportCase{"stray CR and LF, tab, NUL", std::string("a\rb\nc\td\0e\r\n", 11),
-                   {std::string("a\rb\nc\td\0e", 9)}},
+        ImportCase{"lone CR, tab and NUL stay, LF ends",
+                   std::string("a\rb\nc\td\0e\r\n", 11), {"a\rb", std::string("c\td\0e", 5)}},
         ImportCase{"254 characters", chars(254) + "\r\nnext\r\n", {chars(254), "next"}},
         ImportCase{"255 characters", chars(254) + "y\r\nnext\r\n", {chars(254), "next"}},
         ImportCase{"256 characters", chars(254) + "yy\r\nnext\r\n", {chars(254), "next"}},
@@ -63,15 +63,50 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"long last line", chars(600), {chars(254)}},
         ImportCase{"long line then line end at the end", chars(600) + "\r\n", {chars(254)}},
         ImportCase{"long line then line end and end mark", chars(600) + "\r\n\x1A",
-                   {chars(254)}}),
+                   {chars(254)}},
+        // LF line ends, as Unix tools write them, and CR LF and LF mixed.
+        ImportCase{"LF ends", "a\nb\nc\n", {"a", "b", "c"}},
+        ImportCase{"LF ends, no last one", "a\nb\nc", {"a", "b", "c"}},
+        ImportCase{"LF ends then end mark", "a\nb\n\x1A", {"a", "b"}},
+        ImportCase{"LF empty lines", "\na\n\n\nb\n", {"", "a", "", "", "b"}},
+        ImportCase{"a single LF", "\n", {""}},
+        ImportCase{"mixed ends", "a\r\nb\nc\r\n\nd", {"a", "b", "c", "", "d"}},
+        ImportCase{"CR CR LF keeps one CR", "a\r\r\nb\r\n", {"a\r", "b"}},
+        ImportCase{"LF CR starts the next line with CR", "a\n\rb\n", {"a", "\rb"}},
+        ImportCase{"lone CR at the end of the file", "a\nb\r", {"a", "b\r"}},
+        ImportCase{"lone CR then end mark", "a\r\x1A", {"a\r"}},
+        ImportCase{"254 characters, LF", chars(254) + "\nnext\n", {chars(254), "next"}},
+        ImportCase{"255 characters, LF", chars(254) + "y\nnext\n", {chars(254), "next"}},
+        ImportCase{"256 characters, LF", chars(254) + "yy\nnext\n", {chars(254), "next"}},
+        ImportCase{"257 characters, LF last in the window", chars(257) + "\nnext",
+                   {chars(254), "next"}},
+        ImportCase{"258 characters, LF in the next window", chars(258) + "\nnext",
+                   {chars(254), "next"}},
+        ImportCase{"253 characters and a CR, CR LF", chars(253) + "\r\r\nnext",
+                   {chars(253) + "\r", "next"}},
+        ImportCase{"CR LF last in the window", chars(256) + "\r\nnext", {chars(254), "next"}},
+        ImportCase{"lone CR last in the window", chars(257) + "\ryy\nnext",
+                   {chars(254), "next"}},
+        ImportCase{"CR LF split across later windows", chars(258 + 257) + "\r\nnext\r\n",
+                   {chars(254), "next"}},
+        ImportCase{"LF first in a later window", chars(2 * 258) + "\nnext",
+                   {chars(254), "next"}},
+        ImportCase{"long line, final LF", chars(600) + "\n", {chars(254)}},
+        ImportCase{"long line, final LF and end mark", chars(600) + "\n\x1A", {chars(254)}}),
     [](const auto& info) { return testsupport::wordsName(info.param.what); });
 
-TEST_F(TextLineImport, LineFeedsAloneEndNothing) {
-  std::string content;
-  for (int i = 0; i < 100; ++i) content += "line " + std::to_string(i) + "\n";
-  const std::vector<std::string> lines = load(content);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], content.substr(0, 254));
+TEST_F(TextLineImport, LineFeedFilesGiveTheRecordsOfTheirCrLfForm) {
+  std::string lf;
+  std::string crlf;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string line = std::to_string(i) + " " + std::string(i % 300, 'x');
+    lf += line + "\n";
+    crlf += line + "\r\n";
+  }
+  const std::vector<std::string> lines = load(lf);
+  ASSERT_EQ(lines.size(), 3000u);
+  EXPECT_EQ(lines[2999], padded("2999 " + std::string(254 - 5, 'x')));
+  EXPECT_EQ(load(crlf), lines);
 }
 
 TEST_F(TextLineImport, ManyLinesKeepTheirOrderAndTheCurrentSlot) {

@@ -12,12 +12,13 @@ RunError fileError(const char* label, unsigned genCode, unsigned subCode,
 
 std::unique_ptr<FileHandle> openWithRetry(ErrorChannel& errors, FileSystem& files,
                                           const std::string& name, OpenMode mode,
-                                          RunError error) {
+                                          RunError error, NameMatch match,
+                                          FoundNames* found) {
   error.canRetry = true;
   error.canDefault = true;
   for (;;) {
     int err = 0;
-    if (auto file = files.open(name, mode, err)) return file;
+    if (auto file = openMatching(files, name, mode, match, err, found)) return file;
     error.osCode = dosErrorCode(err);
     if (errors.raiseError(error) != ErrorAction::Retry) return nullptr;
   }

@@ -9,6 +9,7 @@
 
 #include "run/core/error_channel.h"
 #include "run/core/file_system.h"
+#include "run/core/name_match.h"
 #include "run/core/run_error.h"
 
 namespace zephranol {
@@ -18,13 +19,16 @@ namespace zephranol {
 RunError fileError(const char* label, unsigned genCode, unsigned subCode,
                    const std::string& fileName, int err = 0);
 
-// Opens `name` in `mode`. Each failure raises `error` (Retry and Default
-// allowed) with that failure's operating-system code, and a Retry opens
-// again; null once the handler answers anything else. One record serves
-// all the tries, so that it counts them.
+// Opens `name` in `mode`, matched as `match` says (openMatching, with the
+// names `found` remembers). Each
+// failure raises `error` (Retry and Default allowed) with that failure's
+// operating-system code, and a Retry opens again, looking for the name
+// afresh; null once the handler answers anything else. One record serves
+// all the tries, so that it counts them; it names the file as asked.
 std::unique_ptr<FileHandle> openWithRetry(ErrorChannel& errors, FileSystem& files,
                                           const std::string& name, OpenMode mode,
-                                          RunError error);
+                                          RunError error, NameMatch match = NameMatch::Exact,
+                                          FoundNames* found = nullptr);
 
 // Before a written file is closed: checks that `name` still leads to it.
 // When the file was removed or something else put in its place, raises

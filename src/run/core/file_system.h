@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zephranol {
 
@@ -73,6 +74,13 @@ class FileSystem {
   // 0 on success, else the errno.
   virtual int remove(const std::string& name) = 0;
   virtual bool exists(const std::string& name) = 0;
+  // The names of the entries of `folder` (empty: the working folder), in no
+  // particular order; none when it cannot be read. A file system that does
+  // not list its folders finds every file under its exact name only.
+  virtual std::vector<std::string> folderNames(const std::string& folder) {
+    (void)folder;
+    return {};
+  }
 };
 
 // The real file system of the working directory. Stateless.

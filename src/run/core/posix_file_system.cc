@@ -1,8 +1,10 @@
 // The POSIX file system behind FileSystem: pread/pwrite at offsets, flock for
 // exclusive opening (respected by every instance of the program), retries on
-// EINTR and on short writes, regular files only, and outputs created anew,
-// never written through a symbolic link or another name of an existing file.
+// EINTR and on short writes, regular files only, outputs created anew, never
+// written through a symbolic link or another name of an existing file, and
+// the names of a folder read with readdir.
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -302,6 +304,18 @@ class PosixFileSystem final : public FileSystem {
   bool exists(const std::string& name) override {
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0;
+  }
+
+  std::vector<std::string> folderNames(const std::string& folder) override {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
   }
 };
 

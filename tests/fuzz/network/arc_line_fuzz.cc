@@ -1,8 +1,10 @@
 // Fuzz target: the arc lines of the network phase. Any text of a line table
 // record is split into the part before its first space and the rest without
-// trailing spaces, exactly as a plain model splits it; the node numbers read
-// from both parts become record and field positions without overflow; and
-// the weighted line is the two parts and the value's text, one space apart.
+// trailing spaces, exactly as a plain model splits it; the node numbers are
+// read from the model's split of the line with tabs as spaces and without
+// its leading spaces, and become record and field positions without
+// overflow; and the weighted line is the two parts of the line itself and
+// the value's text, one space apart.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,6 +41,14 @@ ArcLineParts modelParts(std::string_view line) {
   return parts;
 }
 
+// The line as the node numbers see it: tabs are spaces, leading spaces go.
+std::string modelNodeLine(std::string_view line) {
+  std::string tidy;
+  for (char c : line) tidy += c == '\t' ? ' ' : c;
+  const std::size_t first = tidy.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : tidy.substr(first);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,8 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ArcLineParts expected = modelParts(line);
   if (parts.citing != expected.citing || parts.cited != expected.cited) std::abort();
 
-  (void)wholePosition(textToNumber(parts.citing));
-  (void)wholePosition(textToNumber(parts.cited));
+  const ArcLineParts nodes = arcNodeTexts(line);
+  const ArcLineParts expectedNodes = modelParts(modelNodeLine(line));
+  if (nodes.citing != expectedNodes.citing || nodes.cited != expectedNodes.cited) std::abort();
+  // A line of two numbers one space apart, nothing before: the same texts.
+  if (!line.empty() && line.front() != ' ' && line.find('\t') == std::string::npos &&
+      (nodes.citing != parts.citing || nodes.cited != parts.cited))
+    std::abort();
+
+  (void)wholePosition(textToNumber(nodes.citing));
+  (void)wholePosition(textToNumber(nodes.cited));
 
   const NumValue value = NumValue::dbl(real, kValueWidth, kValueDecimals);
   const std::string weighted = weightedArcLine(parts, value);

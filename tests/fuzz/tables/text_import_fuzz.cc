@@ -1,8 +1,9 @@
 // Fuzz target: the text line import. Any bytes, taken as a text file and
 // appended to a table of one C 254 field, must give exactly the records a
-// plain model of the line splitting gives (CR LF ends a line, a last 0x1A of
-// the file is not data, a trailing line end adds no record, lines are cut or
-// padded to 254 bytes), raise no error, and leave the text file unchanged.
+// plain model of the line splitting gives (LF ends a line and takes a CR
+// right before it along, a last 0x1A of the file is not data, a trailing
+// line end adds no record, lines are cut or padded to 254 bytes), raise no
+// error, and leave the text file unchanged.
 // The files live in memory, so that the fuzzer spends its time on the import.
 #include <algorithm>
 #include <cerrno>
@@ -27,17 +28,23 @@ using namespace zephranol;
 
 constexpr std::size_t kLineLength = 254;
 constexpr char kEndMark = 0x1A;
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
 
 // The lines as the model splits them, before they are cut or padded.
 std::vector<std::string_view> modelLines(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == kEndMark) bytes.remove_suffix(1);
   std::vector<std::string_view> lines;
   while (!bytes.empty()) {
-    const std::size_t end = bytes.find(kLineEnd);
-    lines.push_back(bytes.substr(0, end));
-    if (end == std::string_view::npos) break;
-    bytes.remove_prefix(end + kLineEnd.size());
+    const std::size_t end = bytes.find(kLineFeed);
+    std::string_view line = bytes.substr(0, end);
+    if (end == std::string_view::npos) {
+      lines.push_back(line);
+      break;
+    }
+    if (!line.empty() && line.back() == kCarriageReturn) line.remove_suffix(1);
+    lines.push_back(line);
+    bytes.remove_prefix(end + 1);
   }
   return lines;
 }
