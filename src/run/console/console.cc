@@ -100,7 +100,12 @@ void Console::printError(std::string_view text) {
     heldReports_ += text;
     return;
   }
+  // A report starts at column 0: a narrow window whose view was moved to the
+  // right (to show a dialog's box whole) goes back to column 0 first.
+  const GridRect focus = grid_.focus();
+  grid_.setFocus(GridRect{grid_.cursorRow(), 0, grid_.cursorRow(), 0});
   backend_.writeError(text, grid_);
+  grid_.setFocus(focus);
   lastPresent_ = std::chrono::steady_clock::now();
 }
 
