@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "divergence/divergence_kernel.h"
+#include "run/core/worker_threads.h"
 
 namespace zephranol {
 
@@ -21,6 +22,7 @@ constexpr std::chrono::milliseconds kWaitSlice{5};
 
 PairWorkers::PairWorkers(unsigned threads) {
   threads_.reserve(threads);
+  const WorkerSignalMask mask;
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "run/core/worker_threads.h"
 #include "values/num_arith.h"
 
 namespace zephranol {
@@ -287,8 +288,11 @@ std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
   };
   std::vector<std::thread> workers;
   workers.reserve(threads - 1);
-  for (unsigned t = 1; t < threads; ++t) {
-    workers.emplace_back([&] { work([&stop](std::size_t) { return !stop.load(std::memory_order_relaxed); }); });
+  {
+    const WorkerSignalMask mask;
+    for (unsigned t = 1; t < threads; ++t) {
+      workers.emplace_back([&] { work([&stop](std::size_t) { return !stop.load(std::memory_order_relaxed); }); });
+    }
   }
   // The calling thread searches too, asking keepGoing between its own
   // transitions, and then while it waits for the last blocks.

@@ -1,9 +1,12 @@
 // The worker threads of OrderedWork.
 #include "run/core/ordered_work.h"
 
+#include "run/core/worker_threads.h"
+
 namespace zephranol {
 
 OrderedWork::OrderedWork(unsigned threads) {
+  const WorkerSignalMask mask;
   for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this] { work(); });
 }
 
