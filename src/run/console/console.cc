@@ -190,8 +190,9 @@ void Console::suspend() {
 
 void Console::serviceSignals() {
   if (backend_.takeSuspendRequest()) suspend();
-  backend_.serviceSignals(grid_);
-  updateStopView();
+  // The view a fatal signal leaves follows the window only when it changed:
+  // a keyboard poll is too frequent to copy the screen each time.
+  if (backend_.serviceSignals(grid_)) updateStopView();
 }
 
 void Console::cancelRun(int exitStatus) {

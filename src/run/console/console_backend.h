@@ -73,9 +73,9 @@ class ConsoleBackend {
   // as it is shown will do.
   virtual void setStopView(const ScreenGrid* /*view*/) {}
   // Acts on what signals asked for since the last look (continue, a new
-  // window size), drawing grid again where needed. Called at every key wait
-  // and keyboard poll.
-  virtual void serviceSignals(ScreenGrid&) {}
+  // window size), drawing grid again where needed: true when it drew.
+  // Called at every key wait and keyboard poll.
+  virtual bool serviceSignals(ScreenGrid&) { return false; }
 };
 
 }  // namespace zephranol

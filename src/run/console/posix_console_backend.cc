@@ -369,16 +369,22 @@ void PosixConsoleBackend::takeTerminalAgain(ScreenGrid& grid) {
   present(grid);
 }
 
-void PosixConsoleBackend::serviceSignals(ScreenGrid& grid) {
-  if (takeContinued()) takeTerminalAgain(grid);
+bool PosixConsoleBackend::serviceSignals(ScreenGrid& grid) {
+  bool drew = false;
+  if (takeContinued()) {
+    takeTerminalAgain(grid);
+    drew = true;
+  }
   if (takeWindowChange() && screen_) {
     int rows = 0;
     int cols = 0;
     if (windowSize(rows, cols)) {
       renderer_->setWindowSize(rows, cols);
       present(grid);
+      drew = true;
     }
   }
+  return drew;
 }
 
 }  // namespace zephranol

@@ -54,7 +54,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
   bool takeSuspendRequest() override;
   void suspend(ScreenGrid& view, ScreenGrid& grid) override;
   void setStopView(const ScreenGrid* view) override;
-  void serviceSignals(ScreenGrid& grid) override;
+  bool serviceSignals(ScreenGrid& grid) override;
 
  private:
   // Asks the terminal fd for the cursor; keys that arrive with the answer
