@@ -127,8 +127,10 @@ PosixConsoleBackend::PosixConsoleBackend()
   rows_ = kStreamRows;
   cols_ = kStreamCols;
   if (ttyOut_ && capableTerminal()) {
-    // The terminal of standard output, when it is the controlling one.
-    if (!ttyIn_ && tcgetsid(kStdout) == getsid(0)) {
+    // The terminal of standard output, when it is the controlling one and
+    // the program runs in its foreground (a background job that set its
+    // modes or read from it would be stopped).
+    if (!ttyIn_ && tcgetsid(kStdout) == getsid(0) && tcgetpgrp(kStdout) == getpgrp()) {
       ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     }
     int rows = 0;
