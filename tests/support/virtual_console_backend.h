@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "run/console/console_backend.h"
 
@@ -78,6 +79,25 @@ class VirtualConsoleBackend final : public ConsoleBackend {
   void setMouseReporting(bool on) override { mouse_ = on; }
   void restore() override { restored_ = true; }
 
+  // Ctrl+Z suspends (a terminal's keyboard) rather than being a key.
+  void setJobControl(bool on) { jobControl_ = on; }
+  bool jobControl() const override { return jobControl_; }
+  // Called with the screen shown while stopped and the one drawn after.
+  std::function<void(const ScreenGrid& view, const ScreenGrid& grid)> onSuspend;
+  void suspend(ScreenGrid& view, ScreenGrid& grid) override {
+    if (onSuspend) onSuspend(view, grid);
+    grid.takeChanges();
+  }
+  // The rows a signal that ends the program would leave; empty: the screen
+  // as shown.
+  const std::vector<std::string>& stopView() const { return stopView_; }
+  void setStopView(const ScreenGrid* view) override {
+    stopView_.clear();
+    for (int r = 0; view != nullptr && r < view->rows(); ++r) {
+      stopView_.emplace_back(view->rowText(r));
+    }
+  }
+
  private:
   int rows_;
   int cols_;
@@ -92,6 +112,8 @@ class VirtualConsoleBackend final : public ConsoleBackend {
   int presents_ = 0;
   bool mouse_ = false;
   bool restored_ = false;
+  bool jobControl_ = false;
+  std::vector<std::string> stopView_;
 };
 
 }  // namespace zephranol

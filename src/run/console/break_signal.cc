@@ -4,6 +4,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "run/console/signal_wake.h"
+
 namespace zephranol {
 
 namespace {
@@ -12,11 +14,15 @@ constexpr int kSignalStatusBase = 128;
 
 volatile std::sig_atomic_t breakFlag = 0;
 
-extern "C" void onBreakSignal(int sig) { breakFlag = sig; }
+extern "C" void onBreakSignal(int sig) {
+  breakFlag = sig;
+  wakeFromSignal();
+}
 
 }  // namespace
 
 void installBreakHandlers() {
+  openSignalWake();
   struct sigaction sa {};
   sa.sa_handler = onBreakSignal;
   sigemptyset(&sa.sa_mask);

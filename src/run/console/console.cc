@@ -86,6 +86,7 @@ void Console::present() {
   if (progressShown_ && grid_.changed()) hideProgress();
   backend_.present(grid_);
   lastPresent_ = std::chrono::steady_clock::now();
+  updateStopView();
 }
 
 void Console::presentIfDue() {
@@ -105,7 +106,12 @@ void Console::printError(std::string_view text) {
     heldReports_ += text;
     return;
   }
+  // A report starts at column 0: a narrow window whose view was moved to the
+  // right (to show a dialog's box whole) goes back to column 0 first.
+  const GridRect focus = grid_.focus();
+  grid_.setFocus(GridRect{grid_.cursorRow(), 0, grid_.cursorRow(), 0});
   backend_.writeError(text, grid_);
+  grid_.setFocus(focus);
   lastPresent_ = std::chrono::steady_clock::now();
 }
 
@@ -123,27 +129,76 @@ void Console::saveRegion(GridRect region) {
   grid_.setFocus(region);
 }
 
+namespace {
+
+template <typename Region>
+void putBack(ScreenGrid& grid, const Region& saved) {
+  std::size_t i = 0;
+  for (int r = saved.rect.top; r <= saved.rect.bottom; ++r) {
+    for (int c = saved.rect.left; c <= saved.rect.right; ++c, ++i) {
+      if (r >= 0 && r < grid.rows() && c >= 0 && c < grid.cols()) {
+        grid.setCell(r, c, saved.cells[i]);
+      }
+    }
+  }
+  grid.setCursor(saved.cursorRow, saved.cursorCol);
+  grid.setCursorVisible(saved.cursorVisible);
+  grid.setFocus(saved.focus);
+  grid.setUsedRows(saved.usedRows);  // the box held no content of its own
+}
+
+}  // namespace
+
 void Console::restoreRegion() {
   if (savedRegions_.empty()) return;
   const SavedRegion saved = std::move(savedRegions_.back());
   savedRegions_.pop_back();
-  std::size_t i = 0;
-  for (int r = saved.rect.top; r <= saved.rect.bottom; ++r) {
-    for (int c = saved.rect.left; c <= saved.rect.right; ++c, ++i) {
-      if (r >= 0 && r < grid_.rows() && c >= 0 && c < grid_.cols()) {
-        grid_.setCell(r, c, saved.cells[i]);
-      }
-    }
-  }
-  grid_.setCursor(saved.cursorRow, saved.cursorCol);
-  grid_.setCursorVisible(saved.cursorVisible);
-  grid_.setFocus(saved.focus);
-  grid_.setUsedRows(saved.usedRows);  // the box held no content of its own
+  putBack(grid_, saved);
   if (savedRegions_.empty() && !heldReports_.empty()) {
     const std::string held = std::move(heldReports_);
     heldReports_.clear();
     printError(held);
   }
+}
+
+ScreenGrid Console::viewBeneathDialogs() const {
+  ScreenGrid view = grid_;
+  for (auto it = savedRegions_.rbegin(); it != savedRegions_.rend(); ++it) putBack(view, *it);
+  return view;
+}
+
+void Console::updateStopView() {
+  if (!progressShown_ && savedRegions_.empty()) {
+    if (stopViewSet_) backend_.setStopView(nullptr);
+    stopViewSet_ = false;
+    return;
+  }
+  const ScreenGrid view = viewBeneathDialogs();
+  backend_.setStopView(&view);
+  stopViewSet_ = true;
+}
+
+void Console::suspend() {
+  if (progressShown_) hideProgress();
+  present();
+  const auto stoppedAt = std::chrono::steady_clock::now();
+  if (savedRegions_.empty()) {
+    backend_.suspend(grid_, grid_);
+  } else {
+    ScreenGrid view = viewBeneathDialogs();
+    backend_.suspend(view, grid_);
+  }
+  const auto now = std::chrono::steady_clock::now();
+  progress_.stopped(now - stoppedAt);
+  lastPresent_ = now;
+  updateStopView();
+}
+
+void Console::serviceSignals() {
+  if (backend_.takeSuspendRequest()) suspend();
+  // The view a fatal signal leaves follows the window only when it changed:
+  // a keyboard poll is too frequent to copy the screen each time.
+  if (backend_.serviceSignals(grid_)) updateStopView();
 }
 
 void Console::cancelRun(int exitStatus) {
@@ -155,8 +210,7 @@ void Console::cancelRun(int exitStatus) {
 bool Console::takeConsoleKey(const KeyEvent& e) {
   if (e.code == key::kCursorReport) return true;
   if (e.code == key::kSuspend && backend_.jobControl()) {
-    backend_.suspend(grid_);
-    lastPresent_ = std::chrono::steady_clock::now();
+    suspend();
     return true;
   }
   return false;
@@ -185,7 +239,7 @@ KeyEvent Console::waitKey(bool mouseToo) {
   KeyEvent result{key::kNone};
   bool sequenceTimedOut = false;
   for (;;) {
-    backend_.serviceSignals(grid_);
+    serviceSignals();
     if (errors_.endRequested()) break;
     if (const int sig = takeBreakSignal()) {
       cancelRun(breakExitStatus(sig));
@@ -260,7 +314,7 @@ void Console::pollKeyboard() {
     typeAhead_.push(e);
   }
   if (const int sig = takeBreakSignal()) cancelRun(breakExitStatus(sig));
-  backend_.serviceSignals(grid_);
+  serviceSignals();
   presentIfDue();
   showProgressIfDue();
 }
@@ -283,12 +337,16 @@ void Console::showProgressIfDue() {
     wroteSinceProgressCheck_ = false;
     progress_.screenWritten(now);
   }
-  const std::optional<std::string> text = progress_.due(now);
+  // Short of the last column, where a terminal would wait to wrap.
+  const int width = backend_.windowCols() - 1;
+  const std::optional<std::string> text =
+      progress_.due(now, static_cast<std::size_t>(width > 0 ? width : 0));
   if (!text) return;
   present();  // the rows beneath are up to date before the line covers one
   if (backend_.showOverlay(*text, grid_)) {
     progressShown_ = true;
     lastPresent_ = now;
+    updateStopView();
   }
 }
 
@@ -296,6 +354,7 @@ void Console::showProgressIfDue() {
 void Console::hideProgress() {
   progressShown_ = false;
   backend_.hideOverlay(grid_);
+  updateStopView();
 }
 
 }  // namespace zephranol

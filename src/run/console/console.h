@@ -100,6 +100,16 @@ class Console {
   // Keys that are requests to the console rather than input (Ctrl+Z on a
   // terminal, a cursor-position report): acted on here; true when taken.
   bool takeConsoleKey(const KeyEvent& e);
+  // Signals' requests: a stop, then what the backend acts on itself.
+  void serviceSignals();
+  // Stops the program until it is continued: the progress line and the
+  // dialogs taken away first, everything drawn again after.
+  void suspend();
+  // The screen without the dialogs drawn over it.
+  ScreenGrid viewBeneathDialogs() const;
+  // Tells the backend what a signal that ends the program at once should
+  // leave on the screen, whenever a dialog or the progress line covers it.
+  void updateStopView();
   void presentIfDue();
   void showProgressIfDue();
   void hideProgress();
@@ -129,6 +139,7 @@ class Console {
   std::string heldReports_;
   ProgressLine progress_;
   bool progressShown_ = false;
+  bool stopViewSet_ = false;
   bool wroteSinceProgressCheck_ = false;
 };
 

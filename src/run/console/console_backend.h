@@ -61,16 +61,26 @@ class ConsoleBackend {
   virtual bool showOverlay(std::string_view, ScreenGrid&) { return false; }
   virtual void hideOverlay(ScreenGrid&) {}
 
+  // The columns the window has now (the grid keeps the size of the start).
+  virtual int windowCols() const { return cols(); }
+
   // True when the keyboard is a terminal, so that Ctrl+Z suspends the
   // program rather than being a key.
   virtual bool jobControl() const { return false; }
-  // Gives the terminal back, stops the process until it is continued, then
-  // takes the terminal again and shows grid afresh.
-  virtual void suspend(ScreenGrid&) {}
-  // Acts on what signals asked for since the last look (suspend, continue,
-  // a new window size), drawing grid again where needed. Called at every key
-  // wait and keyboard poll.
-  virtual void serviceSignals(ScreenGrid&) {}
+  // True once for each stop asked for from outside (SIGTSTP).
+  virtual bool takeSuspendRequest() { return false; }
+  // Gives the terminal back showing view (the screen without what is drawn
+  // over it), stops the program's job until it is continued, then takes the
+  // terminal again and shows grid afresh. view may be grid itself.
+  virtual void suspend(ScreenGrid& /*view*/, ScreenGrid& /*grid*/) {}
+  // What the screen is to show when a signal ends the program at once:
+  // view, the screen without what is drawn over it; nullptr when the screen
+  // as it is shown will do.
+  virtual void setStopView(const ScreenGrid* /*view*/) {}
+  // Acts on what signals asked for since the last look (continue, a new
+  // window size), drawing grid again where needed: true when it drew.
+  // Called at every key wait and keyboard poll.
+  virtual bool serviceSignals(ScreenGrid&) { return false; }
 };
 
 }  // namespace zephranol

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include "run/console/signal_wake.h"
 #include "run/console/terminal_signals.h"
 
 namespace zephranol {
@@ -124,16 +127,26 @@ PosixConsoleBackend::PosixConsoleBackend()
   rows_ = kStreamRows;
   cols_ = kStreamCols;
   if (ttyOut_ && capableTerminal()) {
+    // The terminal of standard output, when it is the controlling one and
+    // the program runs in its foreground (a background job that set its
+    // modes or read from it would be stopped).
+    if (!ttyIn_ && tcgetsid(kStdout) == getsid(0) && tcgetpgrp(kStdout) == getpgrp()) {
+      ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
     int rows = 0;
     int cols = 0;
     if (windowSize(rows, cols)) {
       rows_ = rows;
       cols_ = cols;
     }
-    // Without a keyboard to read the answer from, as if the shell left the
+    // Without a terminal to read the answer from, as if the shell left the
     // cursor at the bottom.
     startRow_ = rows_ - 1;
-    screen_ = !(ttyIn_ && keyboardRaw_) || askCursorPosition();
+    if (ttyIn_) {
+      screen_ = !keyboardRaw_ || askCursorPosition(kStdin, earlyInput_);
+    } else {
+      screen_ = ttyFd_ < 0 ? true : takeControllingTerminal();
+    }
     if (screen_) {
       renderer_ = std::make_unique<TerminalRenderer>(rows_, cols_, utf8_, coloursWanted());
     } else {
@@ -142,20 +155,39 @@ PosixConsoleBackend::PosixConsoleBackend()
       startRow_ = startCol_ = 0;
     }
   }
-  installFatalSignalRestore(keyboardRaw_ ? kStdin : -1, rawMode_.saved(),
-                            screen_ ? kStdout : -1);
+  if (ttyMode_ && ttyMode_->active()) {
+    installFatalSignalRestore(ttyFd_, ttyMode_->saved(), screen_ ? kStdout : -1);
+  } else {
+    installFatalSignalRestore(keyboardRaw_ ? kStdin : -1, rawMode_.saved(),
+                              screen_ ? kStdout : -1);
+  }
 }
 
-PosixConsoleBackend::~PosixConsoleBackend() { restore(); }
+PosixConsoleBackend::~PosixConsoleBackend() {
+  restore();
+  if (ttyFd_ >= 0) ::close(ttyFd_);
+}
 
-bool PosixConsoleBackend::askCursorPosition() {
+bool PosixConsoleBackend::takeControllingTerminal() {
+  bool answered = false;
+  {
+    // Key by key for the time of the question: the answer has no line end.
+    RawTerminalMode asking(ttyFd_);
+    std::string typed;  // the keys come from the pipe: what is typed meanwhile is dropped
+    answered = asking.active() && askCursorPosition(ttyFd_, typed);
+  }
+  if (answered) ttyMode_ = std::make_unique<RawTerminalMode>(ttyFd_, RawTerminalMode::Kind::EchoOff);
+  return answered;
+}
+
+bool PosixConsoleBackend::askCursorPosition(int fd, std::string& early) {
   writeAll(kStdout, "\x1b[6n");
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorReportWaitMs);
   for (;;) {
     int row = 0;
     int col = 0;
-    if (takeCursorReport(earlyInput_, row, col)) {
+    if (takeCursorReport(early, row, col)) {
       startRow_ = std::min(std::max(row, 0), rows_ - 1);
       startCol_ = std::min(std::max(col, 0), cols_ - 1);
       return true;
@@ -163,12 +195,13 @@ bool PosixConsoleBackend::askCursorPosition() {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    pollfd p{kStdin, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     char buf[kReadChunk];
-    ssize_t n = ::read(kStdin, buf, sizeof buf);
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    earlyInput_.append(buf, static_cast<std::size_t>(n));
+    early.append(buf, static_cast<std::size_t>(n));
   }
 }
 
@@ -225,9 +258,14 @@ InputStatus PosixConsoleBackend::readInput(std::string& out, int timeoutMs,
   }
   if (inputEnded_) return InputStatus::EndOfInput;
   if (maxBytes == 0) return InputStatus::Timeout;
-  pollfd p{kStdin, POLLIN, 0};
-  const int ready = ::poll(&p, 1, timeoutMs);
-  if (ready <= 0) return InputStatus::Timeout;  // also EINTR: the caller looks at the flags
+  // A signal ends the wait at once, whichever thread took it: the caller
+  // looks at the flags.
+  pollfd p[2] = {{kStdin, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
+  const nfds_t watched = p[1].fd >= 0 ? 2 : 1;
+  const int ready = ::poll(p, watched, timeoutMs);
+  if (ready <= 0) return InputStatus::Timeout;  // also EINTR
+  if (watched == 2 && p[1].revents != 0) drainSignalWake();
+  if (p[0].revents == 0) return InputStatus::Timeout;
   char buf[kReadChunk];
   const ssize_t n = ::read(kStdin, buf, std::min(sizeof buf, maxBytes));
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return InputStatus::Timeout;
@@ -263,19 +301,57 @@ void PosixConsoleBackend::restore() {
   // The shell's prompt starts on a line of its own; the line break goes to
   // the terminal, never into the bytes of standard error.
   if (ttyOut_ && !atLineStart_) writeAll(kStdout, kLineBreak);
-  rawMode_.restore();
+  giveTerminalBack();
+  setFatalStopBytes({});
 }
 
-void PosixConsoleBackend::suspend(ScreenGrid& grid) {
+int PosixConsoleBackend::windowCols() const {
+  return screen_ ? renderer_->windowCols() : cols_;
+}
+
+bool PosixConsoleBackend::takeSuspendRequest() { return zephranol::takeSuspendRequest(); }
+
+void PosixConsoleBackend::giveTerminalBack() {
+  rawMode_.restore();
+  if (ttyMode_) ttyMode_->restore();
+}
+
+void PosixConsoleBackend::takeTerminalModeAgain() {
+  if (keyboardRaw_) rawMode_.enter();
+  if (ttyMode_) ttyMode_->enter();
+}
+
+void PosixConsoleBackend::setStopView(const ScreenGrid* view) {
+  if (!screen_) return;
+  if (view == nullptr) {
+    setFatalStopBytes({});
+    return;
+  }
+  // Drawn by a copy of the renderer, so that what it knows of the terminal
+  // stays true; CAN first ends an escape sequence a signal may have cut.
+  TerminalRenderer renderer = *renderer_;
+  ScreenGrid beneath = *view;
+  std::string bytes = "\x18";
+  bytes += renderer.removeOverlay(beneath);
+  bytes += renderer.update(beneath);
+  if (beneath.cursorCol() != 0) bytes += kLineBreak;
+  setFatalStopBytes(bytes);
+}
+
+void PosixConsoleBackend::suspend(ScreenGrid& view, ScreenGrid& grid) {
   flushStream();
   const bool mouse = mouseOn_;
   if (screen_) {
-    present(grid);
+    if (renderer_->overlayShown()) writeAll(kStdout, renderer_->removeOverlay(view));
+    present(view);
     writeAll(kStdout, kTerminalResetSequence);
     mouseOn_ = false;
   }
-  rawMode_.restore();
-  stopProcess();
+  giveTerminalBack();
+  int terminal = ttyFd_;
+  if (ttyIn_) terminal = kStdin;
+  if (terminal < 0 && ttyOut_) terminal = kStdout;
+  stopProcess(terminal);
   takeContinued();  // this very continue is handled here
   takeTerminalAgain(grid);
   if (mouse) setMouseReporting(true);
@@ -284,7 +360,7 @@ void PosixConsoleBackend::suspend(ScreenGrid& grid) {
 // After a stop: raw mode again, and the whole screen drawn from the grid at
 // the window's size now.
 void PosixConsoleBackend::takeTerminalAgain(ScreenGrid& grid) {
-  if (keyboardRaw_) rawMode_.enter();
+  takeTerminalModeAgain();
   if (!screen_) return;
   int rows = 0;
   int cols = 0;
@@ -297,17 +373,22 @@ void PosixConsoleBackend::takeTerminalAgain(ScreenGrid& grid) {
   present(grid);
 }
 
-void PosixConsoleBackend::serviceSignals(ScreenGrid& grid) {
-  if (takeSuspendRequest()) suspend(grid);
-  if (takeContinued()) takeTerminalAgain(grid);
+bool PosixConsoleBackend::serviceSignals(ScreenGrid& grid) {
+  bool drew = false;
+  if (takeContinued()) {
+    takeTerminalAgain(grid);
+    drew = true;
+  }
   if (takeWindowChange() && screen_) {
     int rows = 0;
     int cols = 0;
     if (windowSize(rows, cols)) {
       renderer_->setWindowSize(rows, cols);
       present(grid);
+      drew = true;
     }
   }
+  return drew;
 }
 
 }  // namespace zephranol

@@ -1,7 +1,10 @@
 // The real console: standard input, output and error of the process.
 //
 // Standard input a terminal: raw keys, UTF-8 characters mapped to code page
-// 437, Ctrl+Z suspends. Otherwise every byte is a key.
+// 437, Ctrl+Z suspends. Otherwise every byte is a key; when standard output
+// is the controlling terminal, that terminal (opened as /dev/tty) answers the
+// cursor-position query and has its echo off while the program runs, so that
+// typing does not write over the screen.
 // Standard output a terminal that takes escape sequences: the screen. The
 // grid is the terminal's size at the start, starts at the cursor the shell
 // left (asked with ESC [ 6 n, answered ESC [ r ; c R), and is drawn by a
@@ -47,12 +50,23 @@ class PosixConsoleBackend final : public ConsoleBackend {
   void restore() override;
   bool showOverlay(std::string_view text, ScreenGrid& grid) override;
   void hideOverlay(ScreenGrid& grid) override;
+  int windowCols() const override;
   bool jobControl() const override { return keyboardRaw_; }
-  void suspend(ScreenGrid& grid) override;
-  void serviceSignals(ScreenGrid& grid) override;
+  bool takeSuspendRequest() override;
+  void suspend(ScreenGrid& view, ScreenGrid& grid) override;
+  void setStopView(const ScreenGrid* view) override;
+  bool serviceSignals(ScreenGrid& grid) override;
 
  private:
-  bool askCursorPosition();
+  // Asks the terminal fd for the cursor; keys that arrive with the answer
+  // are appended to early.
+  bool askCursorPosition(int fd, std::string& early);
+  // Opens the controlling terminal when it is the terminal of standard
+  // output (standard input being no terminal): true when it answered where
+  // the cursor is, its echo then off.
+  bool takeControllingTerminal();
+  void giveTerminalBack();
+  void takeTerminalModeAgain();
   void flushStream();
   void writeTerminal(std::string_view bytes);
   void takeTerminalAgain(ScreenGrid& grid);
@@ -68,6 +82,8 @@ class PosixConsoleBackend final : public ConsoleBackend {
   int startRow_ = 0;
   int startCol_ = 0;
   RawTerminalMode rawMode_;
+  int ttyFd_ = -1;  // the controlling terminal, opened when input is a pipe
+  std::unique_ptr<RawTerminalMode> ttyMode_;
   std::unique_ptr<TerminalRenderer> renderer_;
   std::string streamBuffer_;
   std::string earlyInput_;  // keys that arrived with the cursor report

@@ -34,30 +34,64 @@ std::string clockText(long long seconds) {
   return std::to_string(m) + ":" + two(s);
 }
 
+// Rounded, but 100% only once everything is done.
+long long percentage(long long done, long long total) {
+  if (done == total) return 100;
+  const double share = 100.0 * static_cast<double>(done) / static_cast<double>(total) + 0.5;
+  return std::min(99LL, static_cast<long long>(share));
+}
+
+struct Counts {
+  long long done;
+  long long total;
+};
+
+Counts clamped(long long done, long long total) {
+  if (done < 0) done = 0;
+  if (total > 0 && done > total) done = total;
+  return {done, total};
+}
+
+// The estimate of the time left, once something is done and the total is
+// known: ", about 0:05 left", else empty.
+std::string estimateText(Counts n, double spentSeconds) {
+  if (n.total <= 0 || n.done <= 0) return "";
+  const double left =
+      spentSeconds * static_cast<double>(n.total - n.done) / static_cast<double>(n.done);
+  // Rounded up: "0:00 left" while work remains would be wrong.
+  return ", about " + clockText(static_cast<long long>(left + 0.999)) + " left";
+}
+
+double seconds(std::chrono::steady_clock::duration spent) {
+  return std::chrono::duration_cast<std::chrono::duration<double>>(spent).count();
+}
+
 }  // namespace
 
 std::string progressText(const std::string& phase, const std::string& unit, long long done,
                          long long total, std::chrono::steady_clock::duration spent) {
-  using std::chrono::duration;
-  using std::chrono::duration_cast;
-  if (done < 0) done = 0;
-  if (total > 0 && done > total) done = total;
-  std::string text = phase + ": " + grouped(done);
-  if (total > 0) text += " of " + grouped(total);
+  const Counts n = clamped(done, total);
+  std::string text = phase + ": " + grouped(n.done);
+  if (n.total > 0) text += " of " + grouped(n.total);
   text += " " + unit;
-  if (total > 0) {
-    // Rounded, but 100% only once everything is done.
-    const long long share = done == total ? 100 : std::min(99LL, static_cast<long long>(100.0 * static_cast<double>(done) / static_cast<double>(total) + 0.5));
-    text += " (" + std::to_string(share) + "%)";
-  }
-  const double spentSeconds = duration_cast<duration<double>>(spent).count();
+  if (n.total > 0) text += " (" + std::to_string(percentage(n.done, n.total)) + "%)";
+  const double spentSeconds = seconds(spent);
   text += ", " + clockText(static_cast<long long>(spentSeconds)) + " spent";
-  if (total > 0 && done > 0) {
-    const double left = spentSeconds * static_cast<double>(total - done) / static_cast<double>(done);
-    // Rounded up: "0:00 left" while work remains would be wrong.
-    text += ", about " + clockText(static_cast<long long>(left + 0.999)) + " left";
-  }
-  return text;
+  return text + estimateText(n, spentSeconds);
+}
+
+std::string progressText(const std::string& phase, const std::string& unit, long long done,
+                         long long total, std::chrono::steady_clock::duration spent,
+                         std::size_t width) {
+  std::string text = progressText(phase, unit, done, total, spent);
+  if (text.size() <= width) return text;
+  const Counts n = clamped(done, total);
+  const std::string shortest = n.total > 0
+                                   ? phase + " " + std::to_string(percentage(n.done, n.total)) + "%"
+                                   : phase + ": " + grouped(n.done) + " " + unit;
+  text = shortest + estimateText(n, seconds(spent));
+  if (text.size() <= width) return text;
+  return shortest.substr(0, std::min(shortest.size(), width));
 }
 
 void ProgressLine::begin(std::string phase, std::string unit, long long total,
@@ -72,11 +106,11 @@ void ProgressLine::begin(std::string phase, std::string unit, long long total,
   lastDrawn_.reset();
 }
 
-std::optional<std::string> ProgressLine::due(Clock::time_point now) {
+std::optional<std::string> ProgressLine::due(Clock::time_point now, std::size_t width) {
   if (!active_ || now - quietSince_ < kQuietBeforeShowing) return std::nullopt;
   if (lastDrawn_ && now - *lastDrawn_ < kRefreshInterval) return std::nullopt;
   lastDrawn_ = now;
-  return progressText(phase_, unit_, done_, total_, now - started_);
+  return progressText(phase_, unit_, done_, total_, now - started_, width);
 }
 
 }  // namespace zephranol

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,14 @@ namespace zephranol {
 // when the total is not known (zero).
 std::string progressText(const std::string& phase, const std::string& unit, long long done,
                          long long total, std::chrono::steady_clock::duration spent);
+
+// The longest form that fits in `width` columns: the whole text; then the
+// percentage and the time left ("Divergence 45%, about 0:05 left"); then the
+// percentage alone ("Divergence 45%"), or the count where the total is not
+// known; the last form cut to the width when even that is too long.
+std::string progressText(const std::string& phase, const std::string& unit, long long done,
+                         long long total, std::chrono::steady_clock::duration spent,
+                         std::size_t width);
 
 class ProgressLine {
  public:
@@ -36,9 +45,13 @@ class ProgressLine {
   // The screen was written to: the quiet time starts again.
   void screenWritten(Clock::time_point now) { quietSince_ = now; }
 
-  // The text to draw now, or nothing: not in a phase, not quiet for long
-  // enough yet, or drawn less than a refresh interval ago.
-  std::optional<std::string> due(Clock::time_point now);
+  // The program was stopped (suspended) for this long: the time spent and
+  // the estimate count running time only.
+  void stopped(Clock::duration length) { started_ += length; }
+
+  // The text to draw now in `width` columns, or nothing: not in a phase, not
+  // quiet for long enough yet, or drawn less than a refresh interval ago.
+  std::optional<std::string> due(Clock::time_point now, std::size_t width);
 
  private:
   bool active_ = false;

@@ -2,7 +2,9 @@
 #include "run/console/terminal_mode.h"
 
 #include <csignal>
+#include <atomic>
 #include <initializer_list>
+#include <string>
 #include <unistd.h>
 
 namespace zephranol {
@@ -19,11 +21,22 @@ struct FatalRestore {
 };
 FatalRestore fatalRestore;
 
+// Two buffers, so that the one a handler may be reading is never the one
+// being written: the run thread fills the other, then publishes its index.
+std::string stopBytes[2];
+volatile std::sig_atomic_t stopBytesIndex = -1;  // -1: none
+
 extern "C" void onFatalSignal(int sig) {
   if (fatalRestore.keyboardFd >= 0) {
     tcsetattr(fatalRestore.keyboardFd, TCSANOW, &fatalRestore.saved);
   }
   if (fatalRestore.outFd >= 0) {
+    const int index = stopBytesIndex;
+    if (index >= 0) {
+      const std::string& bytes = stopBytes[index];
+      ssize_t ignored = write(fatalRestore.outFd, bytes.data(), bytes.size());
+      (void)ignored;
+    }
     ssize_t ignored = write(fatalRestore.outFd, kTerminalResetSequence,
                             sizeof(kTerminalResetSequence) - 1);
     (void)ignored;
@@ -34,7 +47,7 @@ extern "C" void onFatalSignal(int sig) {
 
 }  // namespace
 
-RawTerminalMode::RawTerminalMode(int fd) : fd_(fd) {
+RawTerminalMode::RawTerminalMode(int fd, Kind kind) : fd_(fd), kind_(kind) {
   if (!isatty(fd) || tcgetattr(fd, &saved_) != 0) return;
   usable_ = true;
   enter();
@@ -43,6 +56,11 @@ RawTerminalMode::RawTerminalMode(int fd) : fd_(fd) {
 void RawTerminalMode::enter() {
   if (!usable_ || active_) return;
   termios raw = saved_;
+  if (kind_ == Kind::EchoOff) {
+    raw.c_lflag &= ~(ECHO | ECHONL);  // typed keys would write over the screen
+    if (tcsetattr(fd_, TCSANOW, &raw) == 0) active_ = true;
+    return;
+  }
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP);  // bytes as typed
   raw.c_iflag &= ~(INLCR | IGNCR | ICRNL);             // Enter stays CR
   raw.c_iflag &= ~IXON;                                // Ctrl+S, Ctrl+Q are keys
@@ -61,6 +79,17 @@ void RawTerminalMode::restore() {
   if (!active_) return;
   tcsetattr(fd_, TCSANOW, &saved_);
   active_ = false;
+}
+
+void setFatalStopBytes(std::string_view bytes) {
+  if (bytes.empty()) {
+    stopBytesIndex = -1;
+    return;
+  }
+  const int next = stopBytesIndex == 0 ? 1 : 0;
+  stopBytes[next].assign(bytes);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  stopBytesIndex = next;
 }
 
 void installFatalSignalRestore(int keyboardFd, const termios& saved, int outFd) {

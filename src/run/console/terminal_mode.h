@@ -4,14 +4,19 @@
 // signals, and for the time the program is suspended.
 #pragma once
 
+#include <string_view>
 #include <termios.h>
 
 namespace zephranol {
 
 class RawTerminalMode {
  public:
-  // Switches fd to raw mode when it is a terminal; otherwise does nothing.
-  explicit RawTerminalMode(int fd);
+  // Raw: the keys are read from the terminal. EchoOff: the keys come from
+  // elsewhere (a pipe) and the terminal only shows the screen, so typing
+  // must not write over it; Ctrl+C and Ctrl+Z stay the terminal's signals.
+  enum class Kind { Raw, EchoOff };
+  // Switches fd to the mode when it is a terminal; otherwise does nothing.
+  explicit RawTerminalMode(int fd, Kind kind = Kind::Raw);
   ~RawTerminalMode() { restore(); }
   RawTerminalMode(const RawTerminalMode&) = delete;
   RawTerminalMode& operator=(const RawTerminalMode&) = delete;
@@ -24,6 +29,7 @@ class RawTerminalMode {
 
  private:
   int fd_;
+  Kind kind_;
   bool usable_ = false;  // fd is a terminal whose settings were read
   bool active_ = false;
   termios saved_{};
@@ -38,6 +44,12 @@ class RawTerminalMode {
 // keyboardFd is the terminal in raw mode, or -1; outFd the terminal the
 // screen is drawn on with escape sequences, or -1.
 void installFatalSignalRestore(int keyboardFd, const termios& saved, int outFd);
+
+// Bytes a fatal signal's handler writes to outFd before the reset sequence,
+// so that the terminal is given back without what was drawn over the screen
+// (the progress line, the error dialog's box); empty: nothing. Only the run
+// thread calls this; the handler reads the bytes last set complete.
+void setFatalStopBytes(std::string_view bytes);
 
 // The escape sequences that undo what the program may have switched on:
 // standard colour, cursor shown, mouse reporting off.

@@ -3,6 +3,9 @@
 
 #include <csignal>
 #include <initializer_list>
+#include <unistd.h>
+
+#include "run/console/signal_wake.h"
 
 namespace zephranol {
 
@@ -16,6 +19,7 @@ extern "C" void onTerminalSignal(int sig) {
   if (sig == SIGTSTP) suspendFlag = 1;
   if (sig == SIGCONT) continuedFlag = 1;
   if (sig == SIGWINCH) windowFlag = 1;
+  wakeFromSignal();
 }
 
 bool take(volatile std::sig_atomic_t& flag) {
@@ -35,6 +39,7 @@ void install(int sig) {
 }  // namespace
 
 void installTerminalSignalHandlers() {
+  openSignalWake();
   for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) install(sig);
 }
 
@@ -42,7 +47,12 @@ bool takeSuspendRequest() { return take(suspendFlag); }
 bool takeContinued() { return take(continuedFlag); }
 bool takeWindowChange() { return take(windowFlag); }
 
-void stopProcess() {
+void stopProcess(int terminalFd) {
+  // In the terminal's foreground job the whole job stops, as a Ctrl+Z the
+  // terminal turned into a signal would stop it: a parent that waits for
+  // the program (make, a script, the other side of a pipe) stops too, so
+  // the shell takes the terminal back, and fg continues them all.
+  const bool wholeJob = terminalFd >= 0 && tcgetpgrp(terminalFd) == getpgrp();
   struct sigaction dfl {};
   struct sigaction old {};
   dfl.sa_handler = SIG_DFL;
@@ -53,7 +63,11 @@ void stopProcess() {
   sigaddset(&tstp, SIGTSTP);
   sigset_t previous;
   sigprocmask(SIG_UNBLOCK, &tstp, &previous);
-  raise(SIGTSTP);  // the process stops here until SIGCONT
+  if (wholeJob) {
+    kill(0, SIGTSTP);  // the process stops here until SIGCONT
+  } else {
+    raise(SIGTSTP);
+  }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   sigaction(SIGTSTP, &old, nullptr);
   suspendFlag = 0;

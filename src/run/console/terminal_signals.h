@@ -13,8 +13,10 @@ bool takeSuspendRequest();
 bool takeContinued();
 bool takeWindowChange();
 
-// Stops the process as SIGTSTP does by default and returns when it is
-// continued (at once where the shell has no job control).
-void stopProcess();
+// Stops the process as SIGTSTP does by default, with the rest of its job
+// when it is the foreground job of terminalFd (-1: no terminal), and
+// returns when it is continued (at once where the shell has no job
+// control).
+void stopProcess(int terminalFd);
 
 }  // namespace zephranol

@@ -1,8 +1,11 @@
-// The thread count from the environment or the cores.
+// The thread count from the environment or the cores, and the signal mask
+// the worker threads start with.
 #include "run/core/worker_threads.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <pthread.h>
 #include <thread>
 
 namespace zephranol {
@@ -20,5 +23,16 @@ unsigned workerThreadCount() {
   const unsigned cores = std::thread::hardware_concurrency();
   return std::clamp(cores, 1u, kMaxWorkerThreads);
 }
+
+WorkerSignalMask::WorkerSignalMask() {
+  sigset_t blocked;
+  sigfillset(&blocked);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXFSZ}) {
+    sigdelset(&blocked, fault);
+  }
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
+}
+
+WorkerSignalMask::~WorkerSignalMask() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace zephranol

@@ -154,5 +154,55 @@ TEST(Console, OutputSwitchSkipsTheScreenButNotTheTranscript) {
   EXPECT_EQ(run.read("t.txt"), "\r\nhiddenshown\x1a");
 }
 
+std::string trimmed(std::string_view row) {
+  std::string s(row);
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+TEST(Console, AStopShowsTheScreenBeneathTheDialogAndDrawsTheDialogAfter) {
+  VirtualRun run(5, 20);
+  run.backend.setJobControl(true);
+  Console& console = run.ctx.console;
+  console.print("output");
+  console.saveRegion(GridRect{1, 2, 3, 10});
+  console.grid().setCursorVisible(false);
+  for (int c = 2; c <= 10; ++c) console.grid().setCell(2, c, Cell{'#', kBoxColour});
+  console.present();
+  // While the box is up, a signal that ends the program leaves the screen
+  // without it, and the cursor where the output left it.
+  ASSERT_EQ(run.backend.stopView().size(), 5u);
+  EXPECT_EQ(trimmed(run.backend.stopView()[2]), "");
+
+  std::string whileStopped;
+  std::string after;
+  run.backend.onSuspend = [&](const ScreenGrid& view, const ScreenGrid& grid) {
+    whileStopped = trimmed(view.rowText(2));
+    after = trimmed(grid.rowText(2));
+    EXPECT_TRUE(view.cursorVisible());
+    EXPECT_EQ(view.cursorCol(), 6);
+  };
+  run.backend.type("\x1a" "x");  // Ctrl+Z, then a key
+  EXPECT_EQ(console.readKey(), 'x');
+  EXPECT_EQ(whileStopped, "");
+  EXPECT_EQ(after, "  #########");
+
+  console.restoreRegion();
+  console.present();
+  EXPECT_TRUE(run.backend.stopView().empty());
+}
+
+TEST(Console, AReportStartsAtColumnZeroOfTheView) {
+  VirtualRun run(5, 20);
+  GridRect focusAtReport{0, 0, -1, -1};
+  run.backend.onError = [&](const ScreenGrid& grid) { focusAtReport = grid.focus(); };
+  run.ctx.console.print("Press a key...");
+  run.ctx.console.printError("\r\nreport");
+  EXPECT_EQ(focusAtReport.left, 0);
+  EXPECT_EQ(focusAtReport.right, 0);
+  EXPECT_EQ(focusAtReport.top, run.ctx.console.grid().cursorRow());
+  EXPECT_TRUE(run.ctx.console.grid().focus().empty());  // the cursor again afterwards
+}
+
 }  // namespace
 }  // namespace zephranol

@@ -12,6 +12,9 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// Room for the whole text: an 80-column window, short of its last column.
+constexpr std::size_t kWide = 79;
+
 struct TextCase {
   long long done;
   long long total;
@@ -37,6 +40,49 @@ TEST(ProgressLine, TextGivesCountsShareTimeSpentAndTheEstimateLeft) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(progressText("Divergence", "pairs", c.done, c.total, c.spent), c.text);
   }
+}
+
+struct WidthCase {
+  std::size_t width;
+  long long total;
+  const char* text;
+};
+
+TEST(ProgressLine, NarrowWindowsKeepThePercentageAndThenTheTimeLeft) {
+  // 86,237 of 1,047,552 pairs after 6.3 s: 8%, about 1:11 left.
+  const WidthCase cases[] = {
+      {79, 1047552, "Divergence: 86,237 of 1,047,552 pairs (8%), 0:06 spent, about 1:11 left"},
+      {71, 1047552, "Divergence: 86,237 of 1,047,552 pairs (8%), 0:06 spent, about 1:11 left"},
+      {70, 1047552, "Divergence 8%, about 1:11 left"},
+      {39, 1047552, "Divergence 8%, about 1:11 left"},
+      {30, 1047552, "Divergence 8%, about 1:11 left"},
+      {29, 1047552, "Divergence 8%"},
+      {19, 1047552, "Divergence 8%"},
+      {13, 1047552, "Divergence 8%"},
+      {12, 1047552, "Divergence 8"},
+      {0, 1047552, ""},
+      // Without a total there is neither a percentage nor an estimate.
+      {79, 0, "Divergence: 86,237 pairs, 0:06 spent"},
+      {30, 0, "Divergence: 86,237 pairs"},
+      {18, 0, "Divergence: 86,237"},
+  };
+  for (const WidthCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " columns");
+    EXPECT_EQ(progressText("Divergence", "pairs", 86237, c.total, milliseconds(6300), c.width),
+              c.text);
+  }
+  // No estimate before anything is done: the percentage alone.
+  EXPECT_EQ(progressText("Divergence", "pairs", 0, 1047552, seconds(2), 39), "Divergence 0%");
+}
+
+TEST(ProgressLine, TimeStoppedCountsNeitherAsSpentNorInTheEstimate) {
+  ProgressLine line;
+  const std::chrono::steady_clock::time_point zero{};
+  line.begin("T", "units", 100, zero);
+  line.setDone(50);
+  line.stopped(seconds(60));
+  EXPECT_EQ(line.due(zero + seconds(64), kWide).value_or(""),
+            "T: 50 of 100 units (50%), 0:04 spent, about 0:04 left");
 }
 
 // A step of the clock and what is due then: the text, or "" for nothing.
@@ -72,7 +118,7 @@ TEST(ProgressLine, ShownAfterASecondWithoutOutputAndRefreshedAFewTimesASecond) {
     if (event == "write") line.screenWritten(now);
     if (event == "end") line.end();
     if (event == "" && line.active() && line.done() == 0 && s.at < milliseconds(9000)) line.setDone(10);
-    EXPECT_EQ(line.due(now).value_or(""), s.due);
+    EXPECT_EQ(line.due(now, kWide).value_or(""), s.due);
   }
 }
 
