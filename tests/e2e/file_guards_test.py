@@ -7,11 +7,10 @@ import fcntl
 import os
 import shutil
 import subprocess
-import tempfile
 import unittest
 
-from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, Program, make_sample, read_bytes,
-                     run_program, scratch_folder, without_date, write_bytes)
+from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, Program, SampleReference, read_bytes,
+                     read_until, run_program, scratch_folder, without_date, write_bytes)
 
 CHOICES_ALL = b" (Quit, Retry, Default) "
 FOLDER_HELD = (b"Another run is working in this folder;"
@@ -37,17 +36,11 @@ def snapshot(folder):
 class FileGuards(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.reference_dir = tempfile.TemporaryDirectory()
-        cls.sample = os.path.join(cls.reference_dir.name, "sample")
-        cls.reference = os.path.join(cls.reference_dir.name, "reference")
-        make_sample(cls.sample)
-        shutil.copytree(cls.sample, cls.reference)
-        p = run_program(cls.reference, SAMPLE_KEYS)
-        assert p.returncode == 0 and p.stderr == b"", p.stderr
+        SampleReference.make(cls)
 
     @classmethod
     def tearDownClass(cls):
-        cls.reference_dir.cleanup()
+        SampleReference.remove(cls)
 
     def work_folder(self):
         work = os.path.join(scratch_folder(self), "work")

@@ -5,14 +5,11 @@ full disk through a small tmpfs, each inside a private mount namespace
 either names the file and the failure or ends normally with every table and
 report complete; a failed run never spoils the next one."""
 import os
-import select
 import shutil
 import subprocess
-import tempfile
-import time
 import unittest
 
-from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, make_sample, read_bytes,
+from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, SampleReference, read_bytes, read_until,
                      run_program, scratch_folder, without_date, write_bytes)
 
 TABLES = ["iij.dbf", "post.dbf", "ante.dbf", "triangle.dbf", "line.dbf", "temp.dbf"]
@@ -42,17 +39,11 @@ def tool_usable(name):
 class Mechanisms(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.reference_dir = tempfile.TemporaryDirectory()
-        cls.sample = os.path.join(cls.reference_dir.name, "sample")
-        cls.reference = os.path.join(cls.reference_dir.name, "reference")
-        make_sample(cls.sample)
-        shutil.copytree(cls.sample, cls.reference)
-        p = run_program(cls.reference, SAMPLE_KEYS)
-        assert p.returncode == 0 and p.stderr == b"", p.stderr
+        SampleReference.make(cls)
 
     @classmethod
     def tearDownClass(cls):
-        cls.reference_dir.cleanup()
+        SampleReference.remove(cls)
 
     def setUp(self):
         self.folder = scratch_folder(self)
@@ -195,15 +186,7 @@ class Mechanisms(unittest.TestCase):
         try:
             p.stdin.write(SAMPLE_KEYS)
             p.stdin.flush()
-            out = b""
-            deadline = time.monotonic() + RUN_TIMEOUT
-            while REPORT_DIALOG not in out:
-                left = deadline - time.monotonic()
-                ready = left > 0 and select.select([p.stdout], [], [], left)[0]
-                chunk = os.read(p.stdout.fileno(), 65536) if ready else b""
-                if not chunk:
-                    raise AssertionError("no write error shown: %r" % out[-300:])
-                out += chunk
+            out = read_until(p, REPORT_DIALOG)
             if free:
                 # The shell stands in the tmpfs: its working directory is the way in.
                 os.remove("/proc/%d/cwd/filler" % p.pid)

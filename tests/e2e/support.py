@@ -351,3 +351,40 @@ class Pane:
             time.sleep(0.1)
         raise AssertionError("the screen never showed what was expected:\n"
                              + "\n".join(self.rows()))
+
+
+class SampleReference:
+    """The bundled sample and a finished run of it, made once for a test
+    class: `sample` holds the inputs, `reference` the inputs and every
+    output of a normal run with SAMPLE_KEYS. Call `make` from setUpClass and
+    `remove` from tearDownClass (test classes derive from unittest.TestCase
+    itself, so that ctest finds each of them)."""
+
+    @staticmethod
+    def make(cls):
+        cls.reference_dir = tempfile.TemporaryDirectory()
+        cls.sample = os.path.join(cls.reference_dir.name, "sample")
+        cls.reference = os.path.join(cls.reference_dir.name, "reference")
+        make_sample(cls.sample)
+        shutil.copytree(cls.sample, cls.reference)
+        p = run_program(cls.reference, SAMPLE_KEYS)
+        assert p.returncode == 0 and p.stderr == b"", p.stderr
+
+    @staticmethod
+    def remove(cls):
+        cls.reference_dir.cleanup()
+
+
+def read_until(process, marker, timeout=RUN_TIMEOUT):
+    """Standard output of `process` up to and including `marker`, read as it
+    comes; an AssertionError when the output ends or the time runs out first."""
+    out = b""
+    deadline = time.monotonic() + timeout
+    while marker not in out:
+        left = deadline - time.monotonic()
+        ready = left > 0 and select.select([process.stdout], [], [], left)[0]
+        chunk = os.read(process.stdout.fileno(), 65536) if ready else b""
+        if not chunk:
+            raise AssertionError("%r not shown: %r" % (marker, out[-300:]))
+        out += chunk
+    return out

@@ -5,17 +5,14 @@ whatever TMPDIR says. A table closed after a failed write never counts a
 record that is not on disk whole; a limit is an error that names its file,
 never a silent end; nothing is written outside the working folder."""
 import os
-import select
 import shutil
 import signal
 import subprocess
-import tempfile
-import time
 import unittest
 
-from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, make_sample, network_bytes, read_bytes,
-                     read_table_header, run_program, scratch_folder, table_header, write_bytes,
-                     write_matrix)
+from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, SampleReference, network_bytes, read_bytes,
+                     read_table_header, read_until, run_program, scratch_folder, table_header,
+                     write_bytes, write_matrix)
 
 # A tmpfs of 64 pages whose filler leaves room for every table before
 # triangle.dbf and for one page of it: its 64 records are cut after the
@@ -61,17 +58,11 @@ def whole_records(test, path, reference=None):
 class WriteLimits(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.reference_dir = tempfile.TemporaryDirectory()
-        cls.sample = os.path.join(cls.reference_dir.name, "sample")
-        cls.reference = os.path.join(cls.reference_dir.name, "reference")
-        make_sample(cls.sample)
-        shutil.copytree(cls.sample, cls.reference)
-        p = run_program(cls.reference, SAMPLE_KEYS)
-        assert p.returncode == 0 and p.stderr == b"", p.stderr
+        SampleReference.make(cls)
 
     @classmethod
     def tearDownClass(cls):
-        cls.reference_dir.cleanup()
+        SampleReference.remove(cls)
 
     def setUp(self):
         self.folder = scratch_folder(self)
@@ -121,15 +112,7 @@ class WriteLimits(unittest.TestCase):
         try:
             p.stdin.write(SAMPLE_KEYS)
             p.stdin.flush()
-            out = b""
-            deadline = time.monotonic() + RUN_TIMEOUT
-            while TRIANGLE_DIALOG not in out:
-                left = deadline - time.monotonic()
-                ready = left > 0 and select.select([p.stdout], [], [], left)[0]
-                chunk = os.read(p.stdout.fileno(), 65536) if ready else b""
-                if not chunk:
-                    raise AssertionError("no write error shown: %r" % out[-300:])
-                out += chunk
+            out = read_until(p, TRIANGLE_DIALOG)
             if free:
                 # The shell stands in the tmpfs: its working directory is the way in.
                 os.remove("/proc/%d/cwd/filler" % p.pid)
