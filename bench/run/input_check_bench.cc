@@ -1,7 +1,7 @@
 // The input check over a folder of count matrices of 1000 rows by 1024
 // columns (the start-up text's largest width), fields N 6: the cells read
-// per second, with as many worker threads as the machine has. A folder of
-// 1024 such matrices holds a thousand times the matrices' cells of one.
+// per second, on one thread. A folder of 1024 such matrices holds a
+// thousand times the matrices' cells of one.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

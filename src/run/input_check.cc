@@ -5,14 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "run/check_report.h"
-#include "run/core/ordered_work.h"
-#include "run/core/worker_threads.h"
 #include "run/input_names.h"
 #include "run/matrix_check.h"
 #include "run/matrix_findings.h"
@@ -76,47 +72,24 @@ void checkAnswers(const CheckedAnswers& answers, CheckReport& report) {
   }
 }
 
-// Matrices 1 ... looked, read on the worker threads a few ahead and
-// reported here in the order of their numbers.
+// Matrices 1 ... looked, each read in one streaming pass and reported in the
+// order of their numbers. The reading is bound by the disk and the cells'
+// bytes (a few nanoseconds a cell), so it stays on this one thread.
 std::vector<MatrixSummary> checkMatrices(const FolderInputs& inputs, long looked, bool asked,
                                          const ScanLimits& limits, CheckReport& report) {
   const long highest = inputs.matrices.empty() ? 0 : inputs.matrices.rbegin()->first;
-  struct Pending {
-    long number = 0;
-    const InputName* input = nullptr;  // null when no name of the folder gives it
-    MatrixScan scan;
-  };
-  // Declared before the work, so that the jobs have ended (the work's end
-  // waits for them) before what they write goes.
-  std::deque<std::unique_ptr<Pending>> pending;
-  const unsigned threads = workerThreadCount();
-  OrderedWork work(threads);
-  const std::size_t lead = 2 * std::size_t{threads};
   std::vector<MatrixSummary> summaries;
-  long next = 1;
-  while (next <= looked || !pending.empty()) {
-    while (next <= looked && pending.size() < lead) {
-      auto p = std::make_unique<Pending>();
-      p->number = next;
-      const auto it = inputs.matrices.find(next);
-      if (it != inputs.matrices.end()) p->input = &it->second;
-      if (p->input != nullptr && p->input->found()) {
-        Pending* job = p.get();
-        work.submit([job, &limits] { job->scan = scanMatrix(*job->input->used(), limits); });
-      }
-      pending.push_back(std::move(p));
-      ++next;
+  for (long number = 1; number <= looked; ++number) {
+    const auto it = inputs.matrices.find(number);
+    const InputName* input = it == inputs.matrices.end() ? nullptr : &it->second;
+    if (input != nullptr) checkInputName(*input, report);
+    if (input == nullptr || !input->found()) {
+      reportMissingMatrix(number, highest, asked, report);
+      summaries.push_back(MatrixSummary{number, false, 0, 0, 0, 0});
+      continue;
     }
-    const Pending& p = *pending.front();
-    if (p.input != nullptr) checkInputName(*p.input, report);
-    if (p.input == nullptr || !p.input->found()) {
-      reportMissingMatrix(p.number, highest, asked, report);
-      summaries.push_back(MatrixSummary{p.number, false, 0, 0, 0, 0});
-    } else {
-      work.takeOldest();
-      summaries.push_back(reportMatrix(p.number, *p.input->used(), p.scan, report));
-    }
-    pending.pop_front();
+    const MatrixScan scan = scanMatrix(*input->used(), limits);
+    summaries.push_back(reportMatrix(number, *input->used(), scan, report));
   }
   return summaries;
 }
