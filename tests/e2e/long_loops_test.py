@@ -12,7 +12,7 @@ import unittest
 
 from support import (END_MARK, SAMPLE_KEYS, Program, make_sample,
                      read_bytes, read_table_header, run_program, scratch_folder, table_header,
-                     without_date)
+                     wait_for_cpu, without_date)
 
 NOTICE_PAUSE = b"The computation may take a while.\r\n\r\nPress any key to continue..."
 # The test holds the program to ending on the cancel, with a bound that a
@@ -72,23 +72,10 @@ def start_until_busy(test, folder, keys, busy, **options):
     deadline = time.monotonic() + START_TIMEOUT
     while not busy(folder) and time.monotonic() < deadline:
         time.sleep(0.02)
-    started = cpu_seconds(program.process.pid)
-    while (cpu_seconds(program.process.pid) < started + BUSY_CPU_SECONDS
-           and program.process.poll() is None and time.monotonic() < deadline):
-        time.sleep(0.02)
+    wait_for_cpu(program.process.pid, BUSY_CPU_SECONDS)
     test.assertIsNone(program.process.poll(), "the loop ended before the cancel")
     return program
 
-
-def cpu_seconds(pid):
-    """User and system time the process has spent so far (0 once it is gone)."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-    except OSError:
-        return 0.0
-    # utime and stime are the 14th and 15th fields, the first two come before ")".
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def cancel_and_wait(program, cancel):

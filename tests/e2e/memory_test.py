@@ -8,13 +8,12 @@ failure report and status 1, never an abort."""
 import os
 import resource
 import signal
-import time
 import unittest
 
 from long_loops_test import (CANCEL_BOUND_SECONDS, GIGABYTE, HUGE_ROWS_KEYS, TERABYTE,
                              cancel_and_wait, exists, start_until_busy)
 from support import (RUN_TIMEOUT, make_sample, read_bytes, run_program, sanitized_program,
-                     scratch_folder, without_date, write_matrix)
+                     scratch_folder, wait_for_cpu, without_date, write_matrix)
 
 BUDGET = "ZEPHRANOL_MATRIX_MEMORY"
 # A matrix of 4 rows of 5 columns is counted at 4704 bytes: 3 fit in this.
@@ -69,7 +68,7 @@ class MatrixMemory(unittest.TestCase):
         os.truncate(os.path.join(folder, "Matr3.dbf"), GIGABYTE)
         program = start_until_busy(self, folder, HUGE_ROWS_KEYS, exists("iij.dbf"),
                                    preexec_fn=limited_address_space)
-        time.sleep(1)
+        wait_for_cpu(program.process.pid, 1.0)
         self.assertIsNone(program.process.poll(), "the run ended before the cancel")
         status, elapsed, err = cancel_and_wait(
             program, lambda p: p.process.send_signal(signal.SIGINT))

@@ -14,7 +14,7 @@ import unittest
 import support
 from support import (BINARY, END_MARK, PROGRAM_HEADER_END, SAMPLE_KEYS, TMUX, Pane, Program,
                      make_sample, read_bytes, read_table_header, run_program, scratch_folder,
-                     screen_has, table_header, without_date)
+                     screen_has, table_header, wait_for_cpu, without_date)
 
 NOTICE_PAUSE = b"The computation may take a while.\r\n\r\nPress any key to continue..."
 ALT_C = b"\x1bc"
@@ -152,7 +152,7 @@ class RunEnds(unittest.TestCase):
         p.stdin.write(b" ")
         p.stdin.flush()
         self.wait_for_pairs(p)
-        time.sleep(0.3)
+        wait_for_cpu(p.pid, 0.3)
         self.assertIsNone(p.poll(), "the phase ended before the cancel")
         return p, out
 
@@ -219,7 +219,7 @@ class RunEnds(unittest.TestCase):
         deadline = time.monotonic() + 60
         while not os.path.exists(report) and time.monotonic() < deadline:
             time.sleep(0.05)
-        time.sleep(0.5)
+        wait_for_cpu(p.pid, 0.5)
         p.send_signal(signal.SIGTERM)
         out.reading.set()
         status = p.wait(timeout=60)
@@ -321,7 +321,7 @@ class TerminalEnds(unittest.TestCase):
                        "Enter", "d", "Enter")
         self.screen_has("The computation may take a while.")
         self.pane.keys(" ")
-        time.sleep(0.3)
+        wait_for_cpu(pid, 0.3)
         return pid
 
     def cancelled(self, where, status=0):

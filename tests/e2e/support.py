@@ -388,3 +388,25 @@ def read_until(process, marker, timeout=RUN_TIMEOUT):
             raise AssertionError("%r not shown: %r" % (marker, out[-300:]))
         out += chunk
     return out
+
+
+def cpu_seconds(pid):
+    """User and system time the process has spent so far (0 once it is gone)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    # utime and stime are the 14th and 15th fields, the first two come before ")".
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_for_cpu(pid, seconds, timeout=RUN_TIMEOUT):
+    """Until the process has spent `seconds` more of processor time, or has
+    ended: the loop it is in is then well under way, however loaded the
+    machine is."""
+    start = cpu_seconds(pid)
+    deadline = time.monotonic() + timeout
+    while (cpu_seconds(pid) < start + seconds and os.path.exists("/proc/%d" % pid)
+           and time.monotonic() < deadline):
+        time.sleep(0.02)
