@@ -149,17 +149,20 @@ PosixConsoleBackend::PosixConsoleBackend()
 PosixConsoleBackend::~PosixConsoleBackend() { restore(); }
 
 bool PosixConsoleBackend::askCursorPosition() {
+  int row = 0;
+  int col = 0;
+  if (!askCursor(row, col)) return false;
+  startRow_ = std::min(std::max(row, 0), rows_ - 1);
+  startCol_ = std::min(std::max(col, 0), cols_ - 1);
+  return true;
+}
+
+bool PosixConsoleBackend::askCursor(int& row, int& col) {
   writeAll(kStdout, "\x1b[6n");
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorReportWaitMs);
   for (;;) {
-    int row = 0;
-    int col = 0;
-    if (takeCursorReport(earlyInput_, row, col)) {
-      startRow_ = std::min(std::max(row, 0), rows_ - 1);
-      startCol_ = std::min(std::max(col, 0), cols_ - 1);
-      return true;
-    }
+    if (takeCursorReport(earlyInput_, row, col)) return true;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
@@ -197,6 +200,8 @@ void PosixConsoleBackend::present(ScreenGrid& grid) {
     flushStream();
     return;
   }
+  // A frame is drawn for the window as it is now.
+  if (takeWindowChange()) followWindowSize();
   const std::string& out = renderer_->update(grid);
   if (!out.empty()) writeAll(kStdout, out);
   atLineStart_ = grid.cursorCol() == 0;
@@ -299,13 +304,22 @@ void PosixConsoleBackend::serviceSignals(ScreenGrid& grid) {
   if (takeSuspendRequest()) suspend(grid);
   if (takeContinued()) takeTerminalAgain(grid);
   if (takeWindowChange() && screen_) {
-    int rows = 0;
-    int cols = 0;
-    if (windowSize(rows, cols)) {
-      renderer_->setWindowSize(rows, cols);
-      present(grid);
-    }
+    followWindowSize();
+    present(grid);
   }
+}
+
+// The terminal has moved its lines to fit the new window; where its cursor
+// now stands tells the renderer where the grid went (asked where a keyboard
+// in raw mode can read the answer).
+void PosixConsoleBackend::followWindowSize() {
+  int rows = 0;
+  int cols = 0;
+  if (!windowSize(rows, cols)) return;
+  int row = -1;
+  int col = 0;
+  if (!(ttyIn_ && keyboardRaw_ && askCursor(row, col))) row = -1;
+  renderer_->setWindowSize(rows, cols, row);
 }
 
 }  // namespace zephranol

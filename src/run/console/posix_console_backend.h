@@ -52,6 +52,8 @@ class PosixConsoleBackend final : public ConsoleBackend {
 
  private:
   bool askCursorPosition();
+  bool askCursor(int& row, int& col);
+  void followWindowSize();
   void flushStream();
   void writeTerminal(std::string_view bytes);
   void takeTerminalAgain(ScreenGrid& grid);
