@@ -200,8 +200,13 @@ void PosixConsoleBackend::present(ScreenGrid& grid) {
     flushStream();
     return;
   }
-  // A frame is drawn for the window as it is now.
-  if (takeWindowChange()) followWindowSize();
+  // A frame is drawn for the window as it is now: the size is looked at
+  // before each one, as the signal may come late.
+  int rows = 0;
+  int cols = 0;
+  const bool resized = windowSize(rows, cols) &&
+                       (rows != renderer_->windowRows() || cols != renderer_->windowCols());
+  if (takeWindowChange() || resized) followWindowSize();
   const std::string& out = renderer_->update(grid);
   if (!out.empty()) writeAll(kStdout, out);
   atLineStart_ = grid.cursorCol() == 0;
