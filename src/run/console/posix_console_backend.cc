@@ -136,6 +136,7 @@ PosixConsoleBackend::PosixConsoleBackend()
     screen_ = !(ttyIn_ && keyboardRaw_) || askCursorPosition();
     if (screen_) {
       renderer_ = std::make_unique<TerminalRenderer>(rows_, cols_, utf8_, coloursWanted());
+      writer_ = std::make_unique<TerminalWriter>(kStdout);
     } else {
       rows_ = kStreamRows;
       cols_ = kStreamCols;
@@ -157,8 +158,23 @@ bool PosixConsoleBackend::askCursorPosition() {
   return true;
 }
 
+// Bytes for the screen, after those sent before.
+void PosixConsoleBackend::send(std::string_view bytes) {
+  if (writer_) {
+    writer_->write(bytes);
+  } else {
+    writeAll(kStdout, bytes);
+  }
+}
+
+// Everything sent so far is on the terminal.
+void PosixConsoleBackend::settle() {
+  if (writer_) writer_->drain();
+}
+
 bool PosixConsoleBackend::askCursor(int& row, int& col) {
-  writeAll(kStdout, "\x1b[6n");
+  send("\x1b[6n");
+  settle();
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorReportWaitMs);
   for (;;) {
@@ -208,12 +224,13 @@ void PosixConsoleBackend::present(ScreenGrid& grid) {
                        (rows != renderer_->windowRows() || cols != renderer_->windowCols());
   if (takeWindowChange() || resized) followWindowSize();
   const std::string& out = renderer_->update(grid);
-  if (!out.empty()) writeAll(kStdout, out);
+  send(out);
   atLineStart_ = grid.cursorCol() == 0;
 }
 
 void PosixConsoleBackend::writeError(std::string_view text, ScreenGrid& grid) {
   present(grid);
+  settle();
   writeAll(kStderr, text);
   if (!ttyOut_ || isatty(kStderr) != 1 || text.empty()) return;
   if (screen_) {
@@ -249,28 +266,29 @@ InputStatus PosixConsoleBackend::readInput(std::string& out, int timeoutMs) {
 
 bool PosixConsoleBackend::showOverlay(std::string_view text, ScreenGrid& grid) {
   if (!screen_ || !progressWanted_) return false;
-  writeAll(kStdout, renderer_->drawOverlay(text, grid));
+  send(renderer_->drawOverlay(text, grid));
   return true;
 }
 
 void PosixConsoleBackend::hideOverlay(ScreenGrid& grid) {
-  if (screen_) writeAll(kStdout, renderer_->removeOverlay(grid));
+  if (screen_) send(renderer_->removeOverlay(grid));
 }
 
 void PosixConsoleBackend::setMouseReporting(bool on) {
   if (!screen_ || !ttyIn_ || on == mouseOn_) return;
   mouseOn_ = on;
-  writeAll(kStdout, on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1000l\x1b[?1006l");
+  send(on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1000l\x1b[?1006l");
 }
 
 void PosixConsoleBackend::restore() {
   if (restored_) return;
   restored_ = true;
   flushStream();
-  if (screen_) writeAll(kStdout, kTerminalResetSequence);
+  if (screen_) send(kTerminalResetSequence);
   // The shell's prompt starts on a line of its own; the line break goes to
   // the terminal, never into the bytes of standard error.
-  if (ttyOut_ && !atLineStart_) writeAll(kStdout, kLineBreak);
+  if (ttyOut_ && !atLineStart_) send(kLineBreak);
+  writer_.reset();  // all of it written before the terminal is given back
   rawMode_.restore();
 }
 
@@ -279,7 +297,8 @@ void PosixConsoleBackend::suspend(ScreenGrid& grid) {
   const bool mouse = mouseOn_;
   if (screen_) {
     present(grid);
-    writeAll(kStdout, kTerminalResetSequence);
+    send(kTerminalResetSequence);
+    settle();
     mouseOn_ = false;
   }
   rawMode_.restore();
@@ -301,7 +320,7 @@ void PosixConsoleBackend::takeTerminalAgain(ScreenGrid& grid) {
     renderer_->setWindowSize(rows, cols);
   }
   renderer_->invalidate();
-  if (mouseOn_) writeAll(kStdout, "\x1b[?1000h\x1b[?1006h");
+  if (mouseOn_) send("\x1b[?1000h\x1b[?1006h");
   present(grid);
 }
 

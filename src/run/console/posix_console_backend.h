@@ -5,7 +5,11 @@
 // Standard output a terminal that takes escape sequences: the screen. The
 // grid is the terminal's size at the start, starts at the cursor the shell
 // left (asked with ESC [ 6 n, answered ESC [ r ; c R), and is drawn by a
-// TerminalRenderer; colours unless NO_COLOR is set.
+// TerminalRenderer; colours unless NO_COLOR is set. The frames go to the
+// terminal through a TerminalWriter, so that the run goes on while the
+// terminal draws; everything is written before the terminal is given back,
+// before standard error is written, and before the terminal is asked where
+// its cursor is.
 // Otherwise the plain byte stream: the console output as it is written,
 // buffered, on an 80 by 25 grid, with the line form of the error dialog.
 // That is the case when standard output is not a terminal, and for a plain
@@ -21,6 +25,7 @@
 #include "run/console/console_backend.h"
 #include "run/console/terminal_mode.h"
 #include "run/console/terminal_renderer.h"
+#include "run/console/terminal_writer.h"
 
 namespace zephranol {
 
@@ -55,6 +60,8 @@ class PosixConsoleBackend final : public ConsoleBackend {
   bool askCursor(int& row, int& col);
   void followWindowSize();
   void flushStream();
+  void send(std::string_view bytes);
+  void settle();
   void writeTerminal(std::string_view bytes);
   void takeTerminalAgain(ScreenGrid& grid);
 
@@ -70,6 +77,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
   int startCol_ = 0;
   RawTerminalMode rawMode_;
   std::unique_ptr<TerminalRenderer> renderer_;
+  std::unique_ptr<TerminalWriter> writer_;  // a screen's bytes, on their own thread
   std::string streamBuffer_;
   std::string earlyInput_;  // keys that arrived with the cursor report
   bool inputEnded_ = false;
