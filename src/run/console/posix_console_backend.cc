@@ -27,6 +27,8 @@ constexpr std::size_t kReadChunk = 4096;
 // How long a terminal has to answer the cursor-position query before it is
 // taken for a plain one.
 constexpr int kCursorReportWaitMs = 500;
+// After a resize the terminal is known to answer; a busy one may take long.
+constexpr int kResizeReportWaitMs = 3000;
 constexpr std::string_view kLineBreak = "\r\n";
 
 void writeAll(int fd, std::string_view bytes) {
@@ -152,7 +154,7 @@ PosixConsoleBackend::~PosixConsoleBackend() { restore(); }
 bool PosixConsoleBackend::askCursorPosition() {
   int row = 0;
   int col = 0;
-  if (!askCursor(row, col)) return false;
+  if (!askCursor(row, col, kCursorReportWaitMs)) return false;
   startRow_ = std::min(std::max(row, 0), rows_ - 1);
   startCol_ = std::min(std::max(col, 0), cols_ - 1);
   return true;
@@ -172,11 +174,10 @@ void PosixConsoleBackend::settle() {
   if (writer_) writer_->drain();
 }
 
-bool PosixConsoleBackend::askCursor(int& row, int& col) {
+bool PosixConsoleBackend::askCursor(int& row, int& col, int waitMs) {
   send("\x1b[6n");
   settle();
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorReportWaitMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
     if (takeCursorReport(earlyInput_, row, col)) return true;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -342,7 +343,7 @@ void PosixConsoleBackend::followWindowSize() {
   if (!windowSize(rows, cols)) return;
   int row = -1;
   int col = 0;
-  if (!(ttyIn_ && keyboardRaw_ && askCursor(row, col))) row = -1;
+  if (!(ttyIn_ && keyboardRaw_ && askCursor(row, col, kResizeReportWaitMs))) row = -1;
   renderer_->setWindowSize(rows, cols, row);
 }
 

@@ -57,7 +57,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
 
  private:
   bool askCursorPosition();
-  bool askCursor(int& row, int& col);
+  bool askCursor(int& row, int& col, int waitMs);
   void followWindowSize();
   void flushStream();
   void send(std::string_view bytes);

@@ -143,6 +143,26 @@ void TerminalRenderer::lineFeedAtBottom() {
   termCol_ = 0;
 }
 
+bool TerminalRenderer::blankShown(int row) {
+  const Cell* shown = &front(row, 0);
+  for (int c = 0; c < winCols_; ++c) {
+    if (!(shown[c] == kBlankCell || shown[c] == kUnknownCell)) return false;
+  }
+  return true;
+}
+
+// The row's cells up to its last one that is not blank, from column 0 where
+// the cursor stands, on a row that shows blanks.
+void TerminalRenderer::writeRowText(int row, const Cell* cells) {
+  int last = gridCols_ - 1;
+  while (last >= 0 && cells[last] == kBlankCell) --last;
+  for (int c = 0; c <= last; ++c) {
+    setAttr(cells[c].attr);
+    putGlyph(cells[c].byte);
+    front(row, c) = cells[c];
+  }
+}
+
 void TerminalRenderer::eraseRow(int row) {
   setAttr(kStandardColour);
   moveTo(row, 0);
@@ -234,13 +254,26 @@ void TerminalRenderer::drawInPlace(ScreenGrid& grid, long long scroll) {
   const long long k = grid.scrolledRows();
   const int rows = winRows_;
   const int first = static_cast<int>(std::clamp<long long>(t, 0, rows));
+  const int cursorAt = termRow_ >= 0 ? termRow_ : -1;
   for (int p = first; p < rows; ++p) {
     const SheetRow row = sheetRow(grid, p - t);
     if (redraw_) {
       eraseRow(p);
       if (row.cells == nullptr) continue;
       for (int c = 0; c < gridCols_; ++c) paintCell(p, c, row.cells[c]);
-    } else if (row.cells != nullptr) {
+    } else if (row.cells != nullptr && !row.span.empty()) {
+      if (cursorAt >= 0 && p > cursorAt && lastRow_ == p - 1 && row.span.first == 0 &&
+          blankShown(p)) {
+        // New lines below the cursor are written as a plain program writes
+        // them, by line feeds: they land right whatever size the window
+        // has taken since it was last looked at.
+        setAttr(kStandardColour);
+        out_ += "\r\n";
+        termRow_ = lastRow_ = p;
+        termCol_ = 0;
+        writeRowText(p, row.cells);
+        continue;
+      }
       for (int c = row.span.first; c <= row.span.last; ++c) paintCell(p, c, row.cells[c]);
     }
   }

@@ -139,6 +139,8 @@ class TerminalRenderer {
   void placeCursor(const ScreenGrid& grid);
   void paintCell(int row, int col, const Cell& cell);
   void eraseRow(int row);
+  bool blankShown(int row);
+  void writeRowText(int row, const Cell* cells);
   void lineFeedAtBottom();
   void moveTo(int row, int col);
   void setAttr(std::uint8_t attr);

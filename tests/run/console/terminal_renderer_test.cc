@@ -661,7 +661,7 @@ TEST(TerminalRenderer, AnUpdateSendsWhatChangedSinceTheLast) {
          s.grid.setCell(0, 9, Cell{'z', kStandardColour});
          s.grid.setCell(1, 0, Cell{'y', kStandardColour});
        },
-       "\x1b[1;10Hz\x1b[2;1Hy\x1b[1;1H"},
+       "\x1b[1;10Hz\r\ny\x1b[1;1H"},
       {"the cursor moves alone", none, [](Scene& s) { s.grid.setCursor(2, 5); }, "\x1b[3;6H"},
       {"the cursor hidden", none, [](Scene& s) { s.grid.setCursorVisible(false); },
        "\x1b[?25l"},
@@ -685,10 +685,10 @@ TEST(TerminalRenderer, AnUpdateSendsWhatChangedSinceTheLast) {
          s.grid.setCell(1, 3, Cell{'d', kStandardColour});
        },
        "\x1b[2;3Hcd\x1b[2;7H"},
-      {"a row scrolled off stands on the top row for the line feed", none,
-       text("a\r\nb\r\nc\r\nd"), "a\x1b[2;1Hb\x1b[3;1Hc\r\nd"},
+      {"new lines below the cursor are reached by line feeds, as a plain program writes them",
+       none, text("a\r\nb\r\nc\r\nd"), "a\r\nb\r\nc\r\nd"},
       {"rows beyond the screen are written as lines", none,
-       text("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"), "1\x1b[2;1H2\x1b[3;1H3\r\n4\r\n5\r\n6\r\n7"},
+       text("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"},
       {"a resize to the grid's size draws every row again", text("ab"),
        [](Scene& s) { s.resize(3, 10); },
        "\x1b[1;1H\x1b[2Kab\x1b[2;1H\x1b[2K\x1b[3;1H\x1b[2K\x1b[1;3H"},
