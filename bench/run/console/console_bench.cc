@@ -225,6 +225,8 @@ BENCHMARK(BM_RunIntoTerminal)
     ->Args({1, 0})
     ->Args({0, 10})
     ->Args({1, 10})
+    ->Args({0, 60})
+    ->Args({1, 60})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
