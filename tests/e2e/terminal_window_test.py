@@ -118,23 +118,37 @@ class Window(unittest.TestCase):
         return [r.rstrip() for r in rows if r.strip()]
 
     def test_resize_keeps_every_line_once(self):
-        # (name, how to get there, the error dialog up): the window shrinks
-        # to 60 x 20, grows to 100 x 30 and comes back to 80 x 25.
+        # (name, how to get there, the error dialog up, the keys from a
+        # pipe): the window shrinks to 60 x 20, grows to 100 x 30 and comes
+        # back to 80 x 25.
         cases = [
-            ("at the first pause, the cursor on the bottom row", lambda: None, False),
+            ("at the first pause, the cursor on the bottom row", lambda: None, False, False),
             ("at a prompt", lambda: (self.pane.keys(" "), self.pane.wait_for(
                 screen_has("matrices ?")), self.pane.keys("-l", "8"),
-                self.pane.wait_for(screen_has("?              8"))), False),
-            ("at the second pause", lambda: self.answer(), False),
+                self.pane.wait_for(screen_has("?              8"))), False, False),
+            ("at the second pause", lambda: self.answer(), False, False),
             ("with the dialog shown", lambda: (
                 os.remove(os.path.join(self.dir, "Matr3.dbf")), self.answer(),
-                self.pane.keys(" "), self.pane.wait_for(screen_has(" Default "))), True),
+                self.pane.keys(" "), self.pane.wait_for(screen_has(" Default "))), True, False),
+            # The terminal that says where its cursor went is the
+            # controlling one, not standard input.
+            ("at the first pause, the keys from a pipe", lambda: None, False, True),
         ]
-        for name, reach, dialog in cases:
+        for name, reach, dialog, piped in cases:
             with self.subTest(name):
                 make_sample(self.dir)
                 self.open(80, 25)
-                self.start()
+                if piped:
+                    fifo = os.path.join(self.dir, "keys")
+                    if not os.path.exists(fifo):
+                        os.mkfifo(fifo)
+                    # Held open for writing by the test: the program waits
+                    # for a key at the pause.
+                    keys = os.open(fifo, os.O_RDWR)
+                    self.addCleanup(os.close, keys)
+                    self.start("%s < keys; echo rc=$?")
+                else:
+                    self.start()
                 reach()
                 model = self.pane.wait_for(lambda rows: True)[:25]
                 y, x, shown, _ = self.cursor()
