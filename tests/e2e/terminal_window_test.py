@@ -112,35 +112,67 @@ class Window(unittest.TestCase):
         self.pane.tmux("resize-window", "-t", "t", "-x", str(cols), "-y", str(rows))
         self.size = (cols, rows)
 
-    def test_resize_draws_the_model_again(self):
-        # (name, how to get there, viewport at 60 x 20): the window shrinks to
-        # 60 x 20, grows to 100 x 30 and comes back to 80 x 25.
+    def everything(self):
+        """History and screen, wrapped lines joined, without blank lines."""
+        rows = self.pane.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "t").split("\n")
+        return [r.rstrip() for r in rows if r.strip()]
+
+    def test_resize_keeps_every_line_once(self):
+        # (name, how to get there, the error dialog up, the keys from a
+        # pipe): the window shrinks to 60 x 20, grows to 100 x 30 and comes
+        # back to 80 x 25.
         cases = [
-            ("at the first pause, the cursor on the bottom row", lambda: None, (5, 0)),
+            ("at the first pause, the cursor on the bottom row", lambda: None, False, False),
             ("at a prompt", lambda: (self.pane.keys(" "), self.pane.wait_for(
                 screen_has("matrices ?")), self.pane.keys("-l", "8"),
-                self.pane.wait_for(screen_has("?              8"))), (0, 0)),
-            ("at the second pause", lambda: self.answer(), (0, 0)),
+                self.pane.wait_for(screen_has("?              8"))), False, False),
+            ("at the second pause", lambda: self.answer(), False, False),
             ("with the dialog shown", lambda: (
                 os.remove(os.path.join(self.dir, "Matr3.dbf")), self.answer(),
-                self.pane.keys(" "), self.pane.wait_for(screen_has(" Default "))), (0, 2)),
+                self.pane.keys(" "), self.pane.wait_for(screen_has(" Default "))), True, False),
+            # The terminal that says where its cursor went is the
+            # controlling one, not standard input.
+            ("at the first pause, the keys from a pipe", lambda: None, False, True),
         ]
-        for name, reach, (top, left) in cases:
+        for name, reach, dialog, piped in cases:
             with self.subTest(name):
                 make_sample(self.dir)
                 self.open(80, 25)
-                self.start()
+                if piped:
+                    fifo = os.path.join(self.dir, "keys")
+                    if not os.path.exists(fifo):
+                        os.mkfifo(fifo)
+                    # Held open for writing by the test: the program waits
+                    # for a key at the pause.
+                    keys = os.open(fifo, os.O_RDWR)
+                    self.addCleanup(os.close, keys)
+                    self.start("%s < keys; echo rc=$?")
+                else:
+                    self.start()
                 reach()
-                time.sleep(0.2)
-                model = self.screen()
+                model = self.pane.wait_for(lambda rows: True)[:25]
                 y, x, shown, _ = self.cursor()
-                cursor = (y, x) if shown else None
-                self.resize(60, 20)
-                self.expect_screen(model, cursor, top, left)
-                self.resize(100, 30)
-                self.expect_screen(model, cursor, 0, 0)
-                self.resize(80, 25)
-                self.expect_screen(model, cursor, 0, 0)
+                lines = [r.rstrip() for r in model if r.strip()]
+                for cols, rows in [(60, 20), (100, 30), (80, 25)]:
+                    self.resize(cols, rows)
+                    if dialog:
+                        # The box whole in view, however small the window.
+                        self.pane.wait_for(lambda s: any(TOP_LEFT in r for r in s) and any(
+                            BOTTOM_RIGHT in r for r in s) and any(" Default " in r for r in s))
+                        continue
+                    # Every line of the screen once, whole, in the history or
+                    # on the screen, and nothing after them.
+                    deadline = time.time() + 20
+                    while self.everything()[-len(lines):] != lines and time.time() < deadline:
+                        time.sleep(0.1)
+                    got = self.everything()
+                    self.assertEqual(got[-len(lines):], lines, "%s\n%s" % ((cols, rows), "\n".join(got)))
+                    self.assertEqual(sum(got[i:i + len(lines)] == lines for i in range(len(got))), 1)
+                if shown:
+                    # The cursor behind the same text as before.
+                    row, col, _, _ = self.cursor()
+                    self.assertEqual(col, x)
+                    self.assertEqual(self.screen()[row][:x], model[y][:x])
                 # The program goes on taking keys.
                 self.pane.keys("C-c")
                 self.pane.wait_for(screen_has("rc="))

@@ -30,6 +30,8 @@ constexpr std::size_t kReadChunk = 4096;
 // How long a terminal has to answer the cursor-position query before it is
 // taken for a plain one.
 constexpr int kCursorReportWaitMs = 500;
+// After a resize the terminal is known to answer; a busy one may take long.
+constexpr int kResizeReportWaitMs = 3000;
 constexpr std::string_view kLineBreak = "\r\n";
 
 void writeAll(int fd, std::string_view bytes) {
@@ -181,17 +183,19 @@ bool PosixConsoleBackend::takeControllingTerminal() {
 }
 
 bool PosixConsoleBackend::askCursorPosition(int fd, std::string& early) {
+  int row = 0;
+  int col = 0;
+  if (!askCursor(fd, early, row, col, kCursorReportWaitMs)) return false;
+  startRow_ = std::min(std::max(row, 0), rows_ - 1);
+  startCol_ = std::min(std::max(col, 0), cols_ - 1);
+  return true;
+}
+
+bool PosixConsoleBackend::askCursor(int fd, std::string& early, int& row, int& col, int waitMs) {
   writeAll(kStdout, "\x1b[6n");
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorReportWaitMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
-    int row = 0;
-    int col = 0;
-    if (takeCursorReport(early, row, col)) {
-      startRow_ = std::min(std::max(row, 0), rows_ - 1);
-      startCol_ = std::min(std::max(col, 0), cols_ - 1);
-      return true;
-    }
+    if (takeCursorReport(early, row, col)) return true;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
@@ -230,6 +234,13 @@ void PosixConsoleBackend::present(ScreenGrid& grid) {
     flushStream();
     return;
   }
+  // A frame is drawn for the window as it is now: the size is looked at
+  // before each one, as the signal may come late.
+  int rows = 0;
+  int cols = 0;
+  const bool resized = windowSize(rows, cols) &&
+                       (rows != renderer_->windowRows() || cols != renderer_->windowCols());
+  if (takeWindowChange() || resized) followWindowSize();
   const std::string& out = renderer_->update(grid);
   if (!out.empty()) writeAll(kStdout, out);
   atLineStart_ = grid.cursorCol() == 0;
@@ -380,15 +391,33 @@ bool PosixConsoleBackend::serviceSignals(ScreenGrid& grid) {
     drew = true;
   }
   if (takeWindowChange() && screen_) {
-    int rows = 0;
-    int cols = 0;
-    if (windowSize(rows, cols)) {
-      renderer_->setWindowSize(rows, cols);
-      present(grid);
-      drew = true;
-    }
+    followWindowSize();
+    present(grid);
+    drew = true;
   }
   return drew;
+}
+
+// The terminal has moved its lines to fit the new window; where its cursor
+// now stands tells the renderer where the grid went. The question goes
+// where the answer can be read: the keyboard in raw mode, or the
+// controlling terminal when the keys come from a pipe.
+void PosixConsoleBackend::followWindowSize() {
+  int rows = 0;
+  int cols = 0;
+  if (!windowSize(rows, cols)) return;
+  int row = -1;
+  int col = 0;
+  bool answered = false;
+  if (ttyIn_ && keyboardRaw_) {
+    answered = askCursor(kStdin, earlyInput_, row, col, kResizeReportWaitMs);
+  } else if (ttyMode_ && ttyMode_->active()) {
+    // Key by key for the time of the question, echo off again after it.
+    RawTerminalMode asking(ttyFd_);
+    std::string typed;  // the keys come from the pipe: what is typed meanwhile is dropped
+    answered = asking.active() && askCursor(ttyFd_, typed, row, col, kResizeReportWaitMs);
+  }
+  renderer_->setWindowSize(rows, cols, answered ? row : -1);
 }
 
 }  // namespace zephranol

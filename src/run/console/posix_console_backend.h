@@ -8,7 +8,9 @@
 // Standard output a terminal that takes escape sequences: the screen. The
 // grid is the terminal's size at the start, starts at the cursor the shell
 // left (asked with ESC [ 6 n, answered ESC [ r ; c R), and is drawn by a
-// TerminalRenderer; colours unless NO_COLOR is set.
+// TerminalRenderer; colours unless NO_COLOR is set. The window's size is
+// looked at before each frame; after a resize the terminal is asked again
+// where its cursor is, so that the renderer knows where its lines went.
 // Otherwise the plain byte stream: the console output as it is written,
 // buffered, on an 80 by 25 grid, with the line form of the error dialog.
 // That is the case when standard output is not a terminal, and for a plain
@@ -61,6 +63,10 @@ class PosixConsoleBackend final : public ConsoleBackend {
   // Asks the terminal fd for the cursor; keys that arrive with the answer
   // are appended to early.
   bool askCursorPosition(int fd, std::string& early);
+  // Asks the terminal where its cursor is and waits up to waitMs for the
+  // answer on fd.
+  bool askCursor(int fd, std::string& early, int& row, int& col, int waitMs);
+  void followWindowSize();
   // Opens the controlling terminal when it is the terminal of standard
   // output (standard input being no terminal): true when it answered where
   // the cursor is, its echo then off.

@@ -11,10 +11,6 @@ namespace zephranol {
 
 namespace {
 
-// A front cell whose content the program does not know.
-constexpr Cell kUnknownCell{0, 0xFF};
-constexpr Cell kBlankCell{' ', kStandardColour};
-
 // The PC colour numbers (blue = 1, red = 4) in ANSI order (red = 1, blue = 4).
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kBrightBit = 0x08;
@@ -33,17 +29,6 @@ constexpr std::uint8_t kLastAscii = 0x7E;
 // and bold, so that it stands out of the reversed box.
 constexpr const char* kMonoReverse = "\x1b[0;7m";
 constexpr const char* kMonoHighlight = "\x1b[0;1m";
-
-// The first and last of a run of cells to show: keeps `offset` if the run
-// [first, last] lies in [offset, offset + size), else moves it just enough
-// (to the run's start when the run is longer than the window).
-int viewportOffset(int offset, int first, int last, int gridSize, int windowSize) {
-  if (windowSize >= gridSize) return 0;
-  if (last - first + 1 > windowSize) last = first + windowSize - 1;
-  if (first < offset) offset = first;
-  if (last > offset + windowSize - 1) offset = last - windowSize + 1;
-  return std::clamp(offset, 0, gridSize - windowSize);
-}
 
 char asciiStandIn(std::uint8_t b) {
   if (b >= 0x20 && b < 0x7F) return static_cast<char>(b);
@@ -77,25 +62,6 @@ TerminalRenderer::TerminalRenderer(int rows, int cols, bool utf8, bool colour)
 
 std::string TerminalRenderer::resetSequence() { return "\x1b[0m\x1b[?25h"; }
 
-void TerminalRenderer::setWindowSize(int rows, int cols) {
-  if (rows <= 0 || cols <= 0) return;
-  winRows_ = rows;
-  winCols_ = cols;
-  front_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), kUnknownCell);
-  redraw_ = true;
-  termRow_ = termCol_ = -1;
-  overlayShown_ = false;
-}
-
-void TerminalRenderer::invalidate() {
-  std::fill(front_.begin(), front_.end(), kUnknownCell);
-  redraw_ = true;
-  termRow_ = termCol_ = -1;
-  termAttr_ = -1;
-  cursorShown_ = true;
-  overlayShown_ = false;
-}
-
 void TerminalRenderer::moveTo(int row, int col) {
   if (row == termRow_ && col == termCol_) return;
   out_ += "\x1b[";
@@ -105,6 +71,7 @@ void TerminalRenderer::moveTo(int row, int col) {
   out_ += 'H';
   termRow_ = row;
   termCol_ = col;
+  lastRow_ = row;
 }
 
 void TerminalRenderer::setAttr(std::uint8_t attr) {
@@ -172,16 +139,64 @@ void TerminalRenderer::lineFeedAtBottom() {
   setAttr(kStandardColour);
   if (termRow_ != winRows_ - 1) moveTo(winRows_ - 1, 0);
   out_ += "\r\n";
-  termRow_ = winRows_ - 1;
+  termRow_ = lastRow_ = winRows_ - 1;
   termCol_ = 0;
+}
+
+bool TerminalRenderer::blankShown(int row) {
+  const Cell* shown = &front(row, 0);
+  for (int c = 0; c < winCols_; ++c) {
+    if (!(shown[c] == kBlankCell || shown[c] == kUnknownCell)) return false;
+  }
+  return true;
+}
+
+// The row's cells up to its last one that is not blank, from column 0 where
+// the cursor stands, on a row that shows blanks.
+void TerminalRenderer::writeRowText(int row, const Cell* cells) {
+  int last = gridCols_ - 1;
+  while (last >= 0 && cells[last] == kBlankCell) --last;
+  for (int c = 0; c <= last; ++c) {
+    setAttr(cells[c].attr);
+    putGlyph(cells[c].byte);
+    front(row, c) = cells[c];
+  }
+}
+
+void TerminalRenderer::eraseRow(int row) {
+  setAttr(kStandardColour);
+  moveTo(row, 0);
+  out_ += "\x1b[2K";
+  std::fill(front_.begin() + static_cast<std::ptrdiff_t>(row) * winCols_,
+            front_.begin() + static_cast<std::ptrdiff_t>(row + 1) * winCols_, kBlankCell);
 }
 
 const std::string& TerminalRenderer::update(ScreenGrid& grid) {
   out_.clear();
-  if (exactFit() && !redraw_) {
-    drawScrolled(grid);
+  long long scroll = -1;
+  if (winCols_ >= gridCols_) {
+    if (layout_ != Layout::InPlace) {
+      // Back from another layout: the window is drawn again from the first
+      // row that is not in the history.
+      const int top = viewTop_;
+      viewTop_ = sheetTop_;
+      scroll = inPlaceScroll(grid);
+      if (scroll < 0) {
+        viewTop_ = top;
+      } else {
+        viewLeft_ = 0;
+        redraw_ = true;
+      }
+    } else {
+      scroll = inPlaceScroll(grid);
+    }
+  }
+  if (scroll >= 0) {
+    drawInPlace(grid, scroll);
+  } else if (winCols_ < gridCols_ && grid.focus().empty()) {
+    drawWrapped(grid);
   } else {
-    drawViewport(grid);
+    drawClipped(grid);
   }
   if (grid.bells() > 0) out_ += '\a';
   if (termAttr_ != kStandardColour) setAttr(kStandardColour);
@@ -190,128 +205,106 @@ const std::string& TerminalRenderer::update(ScreenGrid& grid) {
   return out_;
 }
 
-// The window has the grid's size. Sheet row p is the p-th row that left the
-// grid since the last update, or, from p = k on, grid row p - k. Rows p < R
-// stand on the screen now (where the rows that are about to leave, or the
-// grid rows that will move up to their place, were drawn last time): only
-// their changes are drawn. Each of the k line feeds then pushes the top row
-// into the history and opens a blank bottom row for sheet row R + j.
-void TerminalRenderer::drawScrolled(ScreenGrid& grid) {
-  const long long k = grid.scrolledRows();
-  const int kept = grid.leftRows();
-  const int rows = gridRows_;
-  for (int p = 0; p < rows; ++p) {
-    if (p < k) {
-      if (p >= kept) continue;  // rows not kept: the terminal has what it has
-      const DirtySpan span = grid.leftSpan(p);
-      for (int c = span.first; c <= span.last; ++c) paintCell(p, c, grid.leftCell(p, c));
-    } else {
-      const int r = p - static_cast<int>(k);
-      const DirtySpan span = grid.dirtySpan(r);
-      for (int c = span.first; c <= span.last; ++c) paintCell(p, c, grid.cell(r, c));
-    }
-  }
-  if (k == 0) return;
-
-  // After the scroll the screen shows grid rows 0 .. R-1: the rows that were
-  // on it move up, the rest are the rows written on the fresh bottom rows.
-  const int stay = k < rows ? rows - static_cast<int>(k) : 0;
-  const std::size_t shift = static_cast<std::size_t>(rows - stay) * static_cast<std::size_t>(gridCols_);
-  std::move(front_.begin() + static_cast<std::ptrdiff_t>(shift), front_.end(), front_.begin());
-  for (long long p = rows; p < k + rows; ++p) {
-    lineFeedAtBottom();
-    const bool left = p < k;
-    if (left && p >= kept) continue;
-    const int r = static_cast<int>(p - k);
-    const auto cellAt = [&](int c) -> const Cell& {
-      return left ? grid.leftCell(static_cast<int>(p), c) : grid.cell(r, c);
-    };
-    int last = gridCols_ - 1;
-    while (last >= 0 && cellAt(last) == kBlankCell) --last;
-    for (int c = 0; c <= last; ++c) {
-      const Cell& cell = cellAt(c);
-      setAttr(cell.attr);
-      putGlyph(cell.byte);
-    }
-  }
-  for (int r = stay; r < rows; ++r) {
-    for (int c = 0; c < gridCols_; ++c) front(r, c) = grid.cell(r, c);
-  }
-}
-
-// The window differs from the grid, or must be drawn again: rows that left
-// the grid reach the history through the top row, then the viewport is drawn
-// whole when anything moved, else only its changes.
-void TerminalRenderer::drawViewport(ScreenGrid& grid) {
+GridRect TerminalRenderer::focusOf(const ScreenGrid& grid) const {
   const GridRect& f = grid.focus();
-  const GridRect focus = f.empty() ? GridRect{grid.cursorRow(), grid.cursorCol(),
-                                              grid.cursorRow(), grid.cursorCol()}
-                                   : f;
-  const int top = viewportOffset(viewTop_, focus.top, focus.bottom, gridRows_, winRows_);
-  const int left = viewportOffset(viewLeft_, focus.left, focus.right, gridCols_, winCols_);
-  const bool moved = top != viewTop_ || left != viewLeft_;
-  viewTop_ = top;
-  viewLeft_ = left;
-  if (grid.scrolledRows() > 0 || moved || redraw_) {
-    writeLeftRowsToHistory(grid);
-    redrawWindow(grid);
-    redraw_ = false;
+  return f.empty() ? GridRect{grid.cursorRow(), grid.cursorCol(), grid.cursorRow(), grid.cursorCol()}
+                   : f;
+}
+
+TerminalRenderer::SheetRow TerminalRenderer::sheetRow(const ScreenGrid& grid, long long index) const {
+  const long long k = grid.scrolledRows();
+  if (index < 0) return {};
+  if (index < k) {
+    if (index >= grid.leftRows()) return {};  // not kept: the terminal has what it has
+    const int i = static_cast<int>(index);
+    return {&grid.leftCell(i, 0), grid.leftSpan(i)};
+  }
+  if (index - k >= gridRows_) return {};
+  const int r = static_cast<int>(index - k);
+  return {&grid.cell(r, 0), grid.dirtySpan(r)};
+}
+
+// Before this frame grid row 0 stood on window row t; k rows left the grid
+// since. After s line feeds on the bottom row it stands on t + k - s: the
+// least s that shows the whole grid when it fits, else the grid's rows down
+// to the focus, with no line of the history on the window above them.
+long long TerminalRenderer::inPlaceScroll(const ScreenGrid& grid) const {
+  const long long t = -static_cast<long long>(viewTop_);
+  const long long k = grid.scrolledRows();
+  const GridRect f = focusOf(grid);
+  long long s = 0;
+  if (gridRows_ <= winRows_) {
+    s = std::max(0LL, t + k + gridRows_ - winRows_);
   } else {
-    paintDirty(grid);
+    s = std::max({0LL, t + k, t + k + f.bottom - (winRows_ - 1)});
   }
+  const long long at = t + k - s;
+  if (at + f.top < 0 || at + f.bottom > winRows_ - 1) return -1;
+  return s;
 }
 
-void TerminalRenderer::writeLeftRowsToHistory(const ScreenGrid& grid) {
-  const int kept = grid.leftRows();
-  for (int p = 0; p < kept; ++p) {
-    setAttr(kStandardColour);
-    moveTo(0, 0);
-    out_ += "\x1b[2K";
-    int last = std::min(gridCols_, winCols_) - 1;
-    while (last >= 0 && grid.leftCell(p, last) == kBlankCell) --last;
-    for (int c = 0; c <= last; ++c) {
-      const Cell& cell = grid.leftCell(p, c);
-      setAttr(cell.attr);
-      putGlyph(cell.byte);
+// Sheet row p - t stands on window row p now: the rows that are about to
+// leave (or the grid rows that move up to their place) get their changes,
+// every cell after a resize; rows above t are lines of the history the
+// terminal shows and stay as they are. Each of the s line feeds then pushes
+// the top row into the history and opens a blank bottom row for the sheet
+// row that comes next.
+void TerminalRenderer::drawInPlace(ScreenGrid& grid, long long scroll) {
+  const long long t = -static_cast<long long>(viewTop_);
+  const long long k = grid.scrolledRows();
+  const int rows = winRows_;
+  const int first = static_cast<int>(std::clamp<long long>(t, 0, rows));
+  const int cursorAt = termRow_ >= 0 ? termRow_ : -1;
+  for (int p = first; p < rows; ++p) {
+    const SheetRow row = sheetRow(grid, p - t);
+    if (redraw_) {
+      eraseRow(p);
+      if (row.cells == nullptr) continue;
+      for (int c = 0; c < gridCols_; ++c) paintCell(p, c, row.cells[c]);
+    } else if (row.cells != nullptr && !row.span.empty()) {
+      if (cursorAt >= 0 && p > cursorAt && lastRow_ == p - 1 && row.span.first == 0 &&
+          blankShown(p)) {
+        // New lines below the cursor are written as a plain program writes
+        // them, by line feeds: they land right whatever size the window
+        // has taken since it was last looked at.
+        setAttr(kStandardColour);
+        out_ += "\r\n";
+        termRow_ = lastRow_ = p;
+        termCol_ = 0;
+        writeRowText(p, row.cells);
+        continue;
+      }
+      for (int c = row.span.first; c <= row.span.last; ++c) paintCell(p, c, row.cells[c]);
     }
+  }
+  for (long long j = 0; j < scroll; ++j) {
     lineFeedAtBottom();
-  }
-}
-
-void TerminalRenderer::redrawWindow(const ScreenGrid& grid) {
-  for (int i = 0; i < winRows_; ++i) {
-    setAttr(kStandardColour);
-    moveTo(i, 0);
-    out_ += "\x1b[2K";
-    std::fill(front_.begin() + static_cast<std::ptrdiff_t>(i) * winCols_,
-              front_.begin() + static_cast<std::ptrdiff_t>(i + 1) * winCols_, kBlankCell);
-    const int r = viewTop_ + i;
-    if (r >= gridRows_) continue;
-    for (int j = 0; j < winCols_ && viewLeft_ + j < gridCols_; ++j) {
-      paintCell(i, j, grid.cell(r, viewLeft_ + j));
+    const SheetRow row = sheetRow(grid, rows + j - t);
+    if (row.cells == nullptr) continue;
+    int last = gridCols_ - 1;
+    while (last >= 0 && row.cells[last] == kBlankCell) --last;
+    for (int c = 0; c <= last; ++c) {
+      setAttr(row.cells[c].attr);
+      putGlyph(row.cells[c].byte);
     }
   }
-}
-
-void TerminalRenderer::paintDirty(const ScreenGrid& grid) {
-  for (int i = 0; i < winRows_ && viewTop_ + i < gridRows_; ++i) {
-    const DirtySpan span = grid.dirtySpan(viewTop_ + i);
-    const int first = std::max(span.first, viewLeft_);
-    const int last = std::min(span.last, viewLeft_ + winCols_ - 1);
-    for (int c = first; c <= last; ++c) paintCell(i, c - viewLeft_, grid.cell(viewTop_ + i, c));
+  if (scroll > 0) {
+    const int moved = static_cast<int>(std::min<long long>(scroll, rows));
+    const std::size_t shift = static_cast<std::size_t>(moved) * static_cast<std::size_t>(winCols_);
+    std::move(front_.begin() + static_cast<std::ptrdiff_t>(shift), front_.end(), front_.begin());
+    for (int y = rows - moved; y < rows; ++y) {
+      Cell* shown = &front(y, 0);
+      std::fill(shown, shown + winCols_, kBlankCell);
+      const SheetRow row = sheetRow(grid, y + scroll - t);
+      if (row.cells != nullptr) std::copy(row.cells, row.cells + gridCols_, shown);
+    }
   }
-}
-
-void TerminalRenderer::placeCursor(const ScreenGrid& grid) {
-  const int row = grid.cursorRow() - viewTop_;
-  const int col = grid.cursorCol() - viewLeft_;
-  const bool inView = row >= 0 && row < winRows_ && col >= 0 && col < winCols_;
-  if (inView) moveTo(row, col);
-  const bool show = grid.cursorVisible() && inView;
-  if (show != cursorShown_) {
-    cursorShown_ = show;
-    out_ += show ? "\x1b[?25h" : "\x1b[?25l";
-  }
+  viewTop_ = static_cast<int>(-(t + k - scroll));
+  viewLeft_ = 0;
+  sheetTop_ = std::max(0, viewTop_);
+  layout_ = Layout::InPlace;
+  skipRow_ = -1;
+  redraw_ = false;
 }
 
 const std::string& TerminalRenderer::drawOverlay(std::string_view text, const ScreenGrid& grid) {
@@ -349,31 +342,6 @@ const std::string& TerminalRenderer::removeOverlay(const ScreenGrid& grid) {
   if (termAttr_ != kStandardColour) setAttr(kStandardColour);
   placeCursor(grid);
   return out_;
-}
-
-void TerminalRenderer::assumeDrawn(ScreenGrid& grid) {
-  if (!exactFit() || redraw_) {
-    // The text went to the window where the terminal put it; draw the
-    // viewport again from the grid, which has the text too.
-    redraw_ = true;
-    termRow_ = termCol_ = -1;
-    grid.takeChanges();
-    return;
-  }
-  const long long scrolled = grid.scrolledRows();
-  if (scrolled > 0) {
-    const int k = static_cast<int>(std::min<long long>(scrolled, gridRows_));
-    const std::size_t shift = static_cast<std::size_t>(k) * static_cast<std::size_t>(gridCols_);
-    std::move(front_.begin() + static_cast<std::ptrdiff_t>(shift), front_.end(), front_.begin());
-    std::fill(front_.end() - static_cast<std::ptrdiff_t>(shift), front_.end(), kBlankCell);
-  }
-  for (int r = 0; r < gridRows_; ++r) {
-    const DirtySpan span = grid.dirtySpan(r);
-    for (int c = span.first; c <= span.last; ++c) front(r, c) = grid.cell(r, c);
-  }
-  termRow_ = grid.cursorRow();
-  termCol_ = grid.cursorCol();
-  grid.takeChanges();
 }
 
 }  // namespace zephranol

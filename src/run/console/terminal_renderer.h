@@ -13,11 +13,11 @@
 //   BEL             the bell
 //
 // History. The terminal's screen is the window onto a tall sheet: its
-// history, then the grid. Every row that leaves the grid (scrolled off the
-// top, or taken away by a clear) is made to stand on the terminal's top row
-// at the moment a line feed on the bottom row pushes that row into the
-// history, so the history receives each such row once, in order, as if a
-// plain program had printed the lines. When many rows leave within one
+// history, then the window. The renderer keeps the grid on that sheet as a
+// program that prints lines would leave it: every row that leaves the grid
+// (scrolled off the top, or taken away by a clear) ends up in the sheet once,
+// in order, directly above the grid, and goes on into the history when a line
+// feed on the bottom row pushes it there. When many rows leave within one
 // frame, the later ones are written as a plain program writes lines (CR LF,
 // then the row's text on the fresh bottom row), all in the frame's buffer.
 //
@@ -26,15 +26,29 @@
 // over them, and rows of shell text scroll into the history unchanged.
 //
 // The window. The grid keeps the size the terminal had at the start; the
-// window may be resized later. While the window has the grid's size the
-// grid fills it exactly and only differences are drawn. Otherwise the
-// window shows a viewport of the grid, its top-left cell at the window's
-// top-left: where the window is larger, the rest stays blank; where it is
-// smaller, the viewport is clipped and moves over the grid only as far as
-// needed to keep the focus in view: the region the grid names (the error
-// dialog's box, shown whole when it fits) or else the cursor. After a
-// resize, or when the terminal's content was lost (the program was
-// suspended), the whole window is drawn again from the grid, row by row.
+// window may be resized later, and the terminal then moves its lines itself:
+// a shorter window pushes its top lines into the history, a taller one pulls
+// lines back from it, a narrower one wraps long lines onto more rows. After a
+// resize the renderer learns from the cursor (asked of the terminal, or
+// reckoned as a terminal moves it) where the grid now stands, and draws in
+// one of three ways:
+//  - in place (the window at least as wide as the grid): grid row r on window
+//    row r - viewTop(). Rows above the grid on a taller window are lines the
+//    terminal pulled back and stay untouched; grid rows above a shorter
+//    window are in the history already and are not sent again when they
+//    leave. The whole grid stays in view when it fits, else its bottom part
+//    down to the cursor.
+//  - wrapped (a narrower window): the rows from the first one that is not in
+//    the history yet, each written whole so that the terminal wraps it; the
+//    lines above the cursor at the resize go whole into the history. A row
+//    that must leave the window is written whole on its top rows and pushed
+//    into the history by line feeds.
+//  - clipped (the focus, the error dialog's box, does not fit the other
+//    ways): a viewport of the grid, its top-left cell at the window's
+//    top-left, clipped, moved over the grid only as far as needed to keep
+//    the box in view (shown whole when it fits).
+// After a resize, or when the terminal's content was lost (the program was
+// suspended), the rows of the grid are drawn again.
 #pragma once
 
 #include <cstdint>
@@ -68,8 +82,10 @@ class TerminalRenderer {
   const std::string& removeOverlay(const ScreenGrid& grid);
   bool overlayShown() const { return overlayShown_; }
 
-  // The window now has this size: the next update draws it all again.
-  void setWindowSize(int rows, int cols);
+  // The window now has this size, and the terminal's cursor stands on
+  // window row cursorRow (negative: not known; then reckoned as a terminal
+  // keeps it on its line). The next update draws the grid's rows again.
+  void setWindowSize(int rows, int cols, int cursorRow = -1);
   // What the terminal shows is no longer known, and its cursor is shown
   // with the standard colour (the terminal was given back meanwhile): the
   // next update draws the whole window again.
@@ -77,9 +93,12 @@ class TerminalRenderer {
 
   int windowRows() const { return winRows_; }
   int windowCols() const { return winCols_; }
-  // The grid cell shown at the window's top-left.
+  // The grid cell shown at the window's top-left (in place, a negative row:
+  // lines of the history stand above the grid).
   int viewTop() const { return viewTop_; }
   int viewLeft() const { return viewLeft_; }
+  // Grid rows from the top that are in the terminal's history already.
+  int rowsInHistory() const { return sheetTop_; }
 
   // Sequences that leave the terminal in its usual state: standard colour,
   // cursor shown.
@@ -90,14 +109,38 @@ class TerminalRenderer {
     return front_[static_cast<std::size_t>(row) * static_cast<std::size_t>(winCols_) +
                   static_cast<std::size_t>(col)];
   }
-  bool exactFit() const { return winRows_ == gridRows_ && winCols_ == gridCols_; }
-  void drawScrolled(ScreenGrid& grid);
-  void drawViewport(ScreenGrid& grid);
-  void writeLeftRowsToHistory(const ScreenGrid& grid);
+  enum class Layout { InPlace, Wrapped, Clipped };
+  // A front cell whose content the program does not know, and a blank one.
+  static constexpr Cell kUnknownCell{0, 0xFF};
+  static constexpr Cell kBlankCell{' ', kStandardColour};
+  // What a row of the sheet holds: a row that left the grid this frame, a
+  // grid row, or nothing (beyond the grid).
+  struct SheetRow {
+    const Cell* cells = nullptr;  // gridCols_ cells, or none
+    DirtySpan span;
+  };
+  SheetRow sheetRow(const ScreenGrid& grid, long long index) const;
+  GridRect focusOf(const ScreenGrid& grid) const;
+  // Line feeds in place that keep what must be seen in view, or -1 when the
+  // focus does not fit in place.
+  long long inPlaceScroll(const ScreenGrid& grid) const;
+  void drawInPlace(ScreenGrid& grid, long long scroll);
+  void drawWrapped(ScreenGrid& grid);
+  void drawClipped(ScreenGrid& grid);
+  void pushLeavingRows(const ScreenGrid& grid);
+  void pushRowWhole(const Cell* cells, int from);
+  void pushRowHead(const ScreenGrid& grid, int row, int rows);
+  void pushLinesAbove(int count);
+  int wrappedLength(const ScreenGrid& grid, int row) const;
+  int wrappedHeight(const ScreenGrid& grid, int row) const;
+  void writeWrappedRow(const ScreenGrid& grid, int row, int at);
   void redrawWindow(const ScreenGrid& grid);
   void paintDirty(const ScreenGrid& grid);
   void placeCursor(const ScreenGrid& grid);
   void paintCell(int row, int col, const Cell& cell);
+  void eraseRow(int row);
+  bool blankShown(int row);
+  void writeRowText(int row, const Cell* cells);
   void lineFeedAtBottom();
   void moveTo(int row, int col);
   void setAttr(std::uint8_t attr);
@@ -111,10 +154,21 @@ class TerminalRenderer {
   bool colour_;
   int viewTop_ = 0;
   int viewLeft_ = 0;
+  int sheetTop_ = 0;       // grid rows from the top in the history
+  int pendingPush_ = 0;    // window rows to push into the history first
+  int resizeSheetTop_ = -1;  // sheetTop_ once they are pushed
+  Layout layout_ = Layout::InPlace;
+  std::vector<int> wrappedAt_;  // wrapped: window row of each grid row shown, or -1
+  int cursorGridRow_ = -1;  // the grid row the terminal's cursor was left on
+  int cursorGridCol_ = 0;   // and its column
+  int cursorLineLength_ = 0;  // the used length of that row
+  int skipRow_ = -1;   // wrapped: a grid row whose first cells are in the history
+  int skipCells_ = 0;
   bool redraw_ = false;
   std::vector<Cell> front_;  // winRows_ x winCols_
   std::string out_;
   int termRow_ = -1;  // where the terminal's cursor is; -1: not known
+  int lastRow_ = -1;  // the window row it was left on by the last output
   int termCol_ = -1;
   int termAttr_ = -1;
   bool cursorShown_ = true;

@@ -17,22 +17,45 @@ namespace {
 
 // Understands what the renderer sends: CUP, EL 0 and 2, SGR, cursor shown
 // and hidden, CR, LF, BEL and printable bytes, with the wrap that waits
-// after the last column.
+// after the last column. A row the cursor wrapped off is marked as going on
+// in the next one, as copy tools join them. A resize moves the lines as a
+// terminal with a history does: lines are wrapped again to the new width, a
+// shorter window drops the rows below the cursor and then pushes its top
+// rows into the history, a taller one pulls lines back from the history.
 class TerminalModel {
  public:
-  TerminalModel(int rows, int cols) : rows_(rows), cols_(cols), screen_(rows, blankRow()) {}
+  TerminalModel(int rows, int cols)
+      : rows_(rows), cols_(cols), screen_(rows, blankRow()), wrapped_(rows, false) {}
 
   void setRow(int row, const std::string& text) {
     screen_[row] = (text + blankRow()).substr(0, cols_);
   }
   void resize(int rows, int cols) {
-    rows_ = rows;
-    cols_ = cols;
-    for (auto& r : screen_) r = (r + blankRow()).substr(0, cols_);
-    screen_.resize(rows, blankRow());
-    row_ = std::min(row_, rows_ - 1);
-    col_ = std::min(col_, cols_ - 1);
     pendingWrap_ = false;
+    if (cols != cols_) rewrap(cols);
+    if (rows < rows_) {
+      const int below = std::min(rows_ - rows, rows_ - 1 - row_);
+      screen_.resize(screen_.size() - below);
+      wrapped_.resize(wrapped_.size() - below);
+      for (int i = 0; i < rows_ - rows - below; ++i) {
+        history_.push_back(screen_.front());
+        historyWrapped_.push_back(wrapped_.front());
+        screen_.erase(screen_.begin());
+        wrapped_.erase(wrapped_.begin());
+        --row_;
+      }
+    } else {
+      for (int i = rows_; i < rows && !history_.empty(); ++i) {
+        screen_.insert(screen_.begin(), history_.back());
+        wrapped_.insert(wrapped_.begin(), historyWrapped_.back());
+        history_.pop_back();
+        historyWrapped_.pop_back();
+        ++row_;
+      }
+      screen_.resize(rows, blankRow());
+      wrapped_.resize(rows, false);
+    }
+    rows_ = rows;
   }
 
   void feed(const std::string& bytes) {
@@ -55,6 +78,7 @@ class TerminalModel {
         ++bells;
       } else {
         if (pendingWrap_) {
+          wrapped_[row_] = true;
           col_ = 0;
           lineFeed();
         }
@@ -70,6 +94,25 @@ class TerminalModel {
 
   std::vector<std::string> history() const { return trimmed(history_); }
   std::vector<std::string> screen() const { return trimmed(screen_); }
+  // History and screen as lines, wrapped rows joined, trailing blank rows
+  // of the screen left out.
+  std::vector<std::string> joined() const {
+    std::vector<std::string> rows = history_;
+    rows.insert(rows.end(), screen_.begin(), screen_.end());
+    std::vector<bool> wrapped = historyWrapped_;
+    wrapped.insert(wrapped.end(), wrapped_.begin(), wrapped_.end());
+    std::vector<std::string> out;
+    std::string line;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      line += wrapped[i] ? rows[i] : rows[i].substr(0, rows[i].find_last_not_of(' ') + 1);
+      if (!wrapped[i]) {
+        out.push_back(line);
+        line.clear();
+      }
+    }
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+  }
   int row() const { return row_; }
   int col() const { return col_; }
   bool cursorShown() const { return cursorShown_; }
@@ -88,8 +131,60 @@ class TerminalModel {
       return;
     }
     history_.push_back(screen_.front());
+    historyWrapped_.push_back(wrapped_.front());
     screen_.erase(screen_.begin());
+    wrapped_.erase(wrapped_.begin());
     screen_.push_back(blankRow());
+    wrapped_.push_back(false);
+  }
+  // Every line of history and screen wrapped again at cols; the screen keeps
+  // its number of rows, ending where it ended, the cursor on its cell.
+  void rewrap(int cols) {
+    std::vector<std::string> rows = history_;
+    rows.insert(rows.end(), screen_.begin(), screen_.end());
+    std::vector<bool> wrapped = historyWrapped_;
+    wrapped.insert(wrapped.end(), wrapped_.begin(), wrapped_.end());
+    const std::size_t cursorAt = history_.size() + static_cast<std::size_t>(row_);
+    std::vector<std::string> outRows;
+    std::vector<bool> outWrapped;
+    std::size_t cursorRow = 0;
+    int cursorCol = 0;
+    std::string line;
+    int offset = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i == cursorAt) offset = static_cast<int>(line.size()) + col_;
+      line += rows[i];
+      if (wrapped[i]) continue;
+      line.erase(line.find_last_not_of(' ') + 1);
+      const std::size_t start = outRows.size();
+      const std::size_t count = std::max<std::size_t>(1, (line.size() + cols - 1) / cols);
+      for (std::size_t j = 0; j < count; ++j) {
+        outRows.push_back((line.substr(std::min(line.size(), j * cols), cols) + std::string(cols, ' ')).substr(0, cols));
+        outWrapped.push_back(j + 1 < count);
+      }
+      if (offset >= 0) {
+        // Past the end of its line the cursor stays on the line's last row.
+        cursorRow = std::min(start + static_cast<std::size_t>(offset / cols), start + count - 1);
+        cursorCol = std::min(offset - static_cast<int>(cursorRow - start) * cols, cols - 1);
+        offset = -1;
+      }
+      line.clear();
+    }
+    cols_ = cols;
+    while (outRows.size() < static_cast<std::size_t>(rows_)) {
+      outRows.push_back(blankRow());
+      outWrapped.push_back(false);
+    }
+    std::size_t top = outRows.size() - static_cast<std::size_t>(rows_);
+    if (cursorRow < top) top = cursorRow;
+    history_.assign(outRows.begin(), outRows.begin() + static_cast<std::ptrdiff_t>(top));
+    historyWrapped_.assign(outWrapped.begin(), outWrapped.begin() + static_cast<std::ptrdiff_t>(top));
+    screen_.assign(outRows.begin() + static_cast<std::ptrdiff_t>(top), outRows.end());
+    wrapped_.assign(outWrapped.begin() + static_cast<std::ptrdiff_t>(top), outWrapped.end());
+    screen_.resize(rows_, blankRow());
+    wrapped_.resize(rows_, false);
+    row_ = static_cast<int>(cursorRow - top);
+    col_ = cursorCol;
   }
   void control(const std::string& params, char final) {
     pendingWrap_ = false;
@@ -101,6 +196,7 @@ class TerminalModel {
     } else if (final == 'K') {
       const int from = params == "2" ? 0 : col_;
       for (int c = from; c < cols_; ++c) screen_[row_][c] = ' ';
+      if (from == 0) wrapped_[row_] = false;
     } else if (final == 'h' || final == 'l') {
       ASSERT_EQ(params, "?25");
       cursorShown_ = final == 'h';
@@ -112,7 +208,9 @@ class TerminalModel {
   int rows_;
   int cols_;
   std::vector<std::string> screen_;
+  std::vector<bool> wrapped_;
   std::vector<std::string> history_;
+  std::vector<bool> historyWrapped_;
   int row_ = 0;
   int col_ = 0;
   bool pendingWrap_ = false;
@@ -152,7 +250,7 @@ struct Scene {
   }
   void resize(int rows, int cols) {
     terminal.resize(rows, cols);
-    renderer.setWindowSize(rows, cols);
+    renderer.setWindowSize(rows, cols, terminal.row());
   }
   ScreenGrid grid;
   TerminalRenderer renderer;
@@ -245,7 +343,7 @@ std::vector<std::string> clipped(const ScreenGrid& grid, int top, int left, int 
   std::vector<std::string> out;
   for (int r = top; r < top + rows; ++r) {
     std::string row;
-    if (r < grid.rows()) {
+    if (r >= 0 && r < grid.rows()) {
       const std::string full(grid.rowText(r));
       if (left < grid.cols()) row = full.substr(left, cols);
     }
@@ -276,11 +374,12 @@ TEST(TerminalRenderer, AResizedWindowShowsTheGridClippedOrWithBlanksAround) {
     }
   };
   const WindowCase cases[] = {
-      {"larger: the grid at the top-left, blanks around", 14, 30, nullptr, 0, 0, true},
-      {"smaller: the cursor's row and column stay in view", 6, 10, nullptr, 4, 7, true},
-      {"smaller, then output that moves the cursor", 6, 10,
-       [](ScreenGrid& g) { g.render("\r\nabc"); }, 4, 3, true},
-      {"smaller with the dialog up: the box is shown whole", 6, 14, dialog, 2, 3, false},
+      {"larger: the line pulled back from the history, the grid, blanks", 14, 30, nullptr, -1, 0,
+       true},
+      {"shorter: the cursor's row stays in view", 6, 20, nullptr, 4, 0, true},
+      {"shorter, then output that moves the cursor", 6, 20,
+       [](ScreenGrid& g) { g.render("\r\nabc"); }, 4, 0, true},
+      {"smaller with the dialog up: the box is shown whole", 6, 14, dialog, 2, 2, false},
       {"narrower than the box: its left part", 6, 8, dialog, 2, 4, false},
       {"the grid's own size again", 10, 20, nullptr, 0, 0, true},
   };
@@ -290,10 +389,12 @@ TEST(TerminalRenderer, AResizedWindowShowsTheGridClippedOrWithBlanksAround) {
     s.grid.render(lines(1, 9));
     s.grid.render("\r\n0123456789abcdef");  // cursor at row 9, column 16
     s.frame();
-    // What the terminal showed before the resize (as a terminal may pull
-    // lines back from its history when it grows) must not stay.
+    // What the terminal showed of the grid before the resize must not stay;
+    // the lines it pulls back from its history (above the grid) stay.
     s.resize(c.winRows, c.winCols);
-    for (int r = 0; r < c.winRows; ++r) s.terminal.setRow(r, std::string(c.winCols, 'X'));
+    for (int r = std::max(0, s.terminal.row() - s.grid.cursorRow()); r < c.winRows; ++r) {
+      s.terminal.setRow(r, std::string(c.winCols, 'X'));
+    }
     s.frame();
     if (c.after) {
       c.after(s.grid);
@@ -317,8 +418,115 @@ TEST(TerminalRenderer, RowsScrolledInASmallerWindowStillReachTheHistory) {
   s.frame();
   s.grid.render(lines(5, 9));
   s.frame();
-  EXPECT_EQ(s.terminal.history(), concat({""}, lineTexts(1, 4)));
-  EXPECT_EQ(s.terminal.screen(), clipped(s.grid, 2, 0, 3, 8));
+  EXPECT_EQ(s.terminal.history(), concat({""}, lineTexts(1, 6)));
+  EXPECT_EQ(s.terminal.screen(), lineTexts(7, 9));
+}
+
+struct NarrowCase {
+  const char* name;
+  std::function<void(Scene&)> after;  // what happens once the window is narrower
+  std::vector<std::string> screen;
+  int row;  // the cursor expected
+  int col;
+};
+
+// On a window narrower than the grid the terminal wraps the lines above the
+// cursor itself; they go whole into the history, and the grid's rows are
+// written whole from the cursor's row on, for the terminal to wrap.
+TEST(TerminalRenderer, ANarrowerWindowWrapsTheRowsWhole) {
+  const std::vector<std::string> blank4(4, "");
+  const NarrowCase cases[] = {
+      {"the cursor's row wraps, the lines above are in the history", nullptr,
+       concat({"0123456789", "abcdef"}, blank4), 1, 6},
+      {"output goes on below it", [](Scene& s) { s.grid.render("\r\nabc"); },
+       concat({"0123456789", "abcdef", "abc"}, {"", "", ""}), 2, 3},
+      {"rows leave the window whole",
+       [](Scene& s) { s.grid.render("\r\nABCDEFGHIJKLMNOPQRS\r\nxy\r\nTUVWXYZ0123456\r\nz"); },
+       {"ABCDEFGHIJ", "KLMNOPQRS", "xy", "TUVWXYZ012", "3456", "z"}, 5, 1},
+      {"rows leave the grid while the window is narrow",
+       [](Scene& s) {
+         s.grid.render(lines(10, 30));
+         s.frame();
+         s.grid.render("\r\n0123456789ABCDEFGHIJ");
+       },
+       {"line 28", "line 29", "line 30", "0123456789", "ABCDEFGHIJ", ""}, 5, 0},
+  };
+  for (const NarrowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s(10, 20, 0);
+    s.grid.render(lines(1, 9));
+    s.grid.render("\r\n0123456789abcdef");
+    s.frame();
+    std::vector<std::string> before = s.terminal.joined();
+    s.resize(6, 10);
+    s.frame();
+    if (c.after) {
+      c.after(s);
+      s.frame();
+    }
+    EXPECT_EQ(s.terminal.screen(), c.screen);
+    EXPECT_EQ(s.terminal.row(), c.row);
+    EXPECT_EQ(s.terminal.col(), c.col);
+    // Everything written is there once, each row one line.
+    std::vector<std::string> all = s.terminal.joined();
+    ASSERT_GE(all.size(), before.size());
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(before.size())), before);
+  }
+}
+
+// Random output, one line per row of the grid at most, with resizes at random
+// moments between frames (shorter, taller, narrower, wider, and back): after
+// every frame the terminal's history and screen hold every line written,
+// once, in order, each whole.
+TEST(TerminalRenderer, ResizesAtAnyMomentKeepEveryLineOnceInOrder) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::uint32_t state = seed;
+    const auto next = [&state](int n) {
+      state = state * 1664525u + 1013904223u;
+      return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+    };
+    constexpr int kGridRows = 6;
+    constexpr int kGridCols = 12;
+    Scene s(kGridRows, kGridCols, 0);
+    std::vector<std::string> written{""};
+    std::string log;
+    int number = 0;
+    for (int step = 0; step < 60; ++step) {
+      if (next(3) == 0) {
+        const int rows = 2 + next(10);
+        const int cols = next(2) == 0 ? kGridCols + next(6) : 4 + next(kGridCols - 4);
+        s.resize(rows, cols);
+        log += "resize " + std::to_string(rows) + "x" + std::to_string(cols) + " top " +
+               std::to_string(s.renderer.viewTop()) + "\n";
+      }
+      for (int n = next(kGridRows * 2); n > 0; --n) {
+        std::string text = "L" + std::to_string(++number);
+        // Shorter than the grid's row: a full row would be followed by an
+        // empty one on the screen.
+        text += std::string(static_cast<std::size_t>(next(kGridCols - static_cast<int>(text.size()))), 'x');
+        s.grid.render("\r\n" + text);
+        written.push_back(text);
+      }
+      s.frame();
+      log += "frame, top " + std::to_string(s.renderer.viewTop()) + " in history " +
+             std::to_string(s.renderer.rowsInHistory()) + "\n";
+      const std::vector<std::string> got = s.terminal.joined();
+      if (got != (number == 0 ? std::vector<std::string>{} : written)) {
+        std::string diff;
+        for (std::size_t i = 0; i < std::max(got.size(), written.size()); ++i) {
+          const std::string a = i < got.size() ? got[i] : "-";
+          const std::string b = i < written.size() ? written[i] : "-";
+          if (a != b || diff.size() > 0) diff += a + " | " + b + "\n";
+          if (diff.size() > 600) break;
+        }
+        std::string screen;
+        for (const std::string& r : s.terminal.screen()) screen += "[" + r + "]\n";
+        FAIL() << "step " << step << "\n" << log << "\n" << diff << screen << s.terminal.row() << ","
+               << s.terminal.col() << " grid cursor " << s.grid.cursorRow() << "," << s.grid.cursorCol();
+      }
+    }
+  }
 }
 
 TEST(TerminalRenderer, InvalidateDrawsTheWholeScreenAgain) {
@@ -453,7 +661,7 @@ TEST(TerminalRenderer, AnUpdateSendsWhatChangedSinceTheLast) {
          s.grid.setCell(0, 9, Cell{'z', kStandardColour});
          s.grid.setCell(1, 0, Cell{'y', kStandardColour});
        },
-       "\x1b[1;10Hz\x1b[2;1Hy\x1b[1;1H"},
+       "\x1b[1;10Hz\r\ny\x1b[1;1H"},
       {"the cursor moves alone", none, [](Scene& s) { s.grid.setCursor(2, 5); }, "\x1b[3;6H"},
       {"the cursor hidden", none, [](Scene& s) { s.grid.setCursorVisible(false); },
        "\x1b[?25l"},
@@ -477,15 +685,13 @@ TEST(TerminalRenderer, AnUpdateSendsWhatChangedSinceTheLast) {
          s.grid.setCell(1, 3, Cell{'d', kStandardColour});
        },
        "\x1b[2;3Hcd\x1b[2;7H"},
-      {"a row scrolled off stands on the top row for the line feed", none,
-       text("a\r\nb\r\nc\r\nd"), "a\x1b[2;1Hb\x1b[3;1Hc\r\nd"},
+      {"new lines below the cursor are reached by line feeds, as a plain program writes them",
+       none, text("a\r\nb\r\nc\r\nd"), "a\r\nb\r\nc\r\nd"},
       {"rows beyond the screen are written as lines", none,
-       text("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"), "1\x1b[2;1H2\x1b[3;1H3\r\n4\r\n5\r\n6\r\n7"},
+       text("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"},
       {"a resize to the grid's size draws every row again", text("ab"),
        [](Scene& s) { s.resize(3, 10); },
        "\x1b[1;1H\x1b[2Kab\x1b[2;1H\x1b[2K\x1b[3;1H\x1b[2K\x1b[1;3H"},
-      {"a smaller window shows the cursor's corner", text("\r\n\r\nabcdefgh"),
-       [](Scene& s) { s.resize(2, 5); }, "\x1b[1;1H\x1b[2K\x1b[2;1H\x1b[2Kefgh"},
       {"a smaller window shows the dialog's box rather than the cursor",
        text("\r\n\r\nabcdefgh"),
        [](Scene& s) {
