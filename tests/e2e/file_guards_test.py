@@ -9,8 +9,8 @@ import shutil
 import subprocess
 import unittest
 
-from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, Program, SampleReference, read_bytes,
-                     read_until, run_program, scratch_folder, without_date, write_bytes)
+from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, Program, SampleReference, namespaces_usable,
+                     read_bytes, read_until, run_program, scratch_folder, without_date, write_bytes)
 
 CHOICES_ALL = b" (Quit, Retry, Default) "
 FOLDER_HELD = (b"Another run is working in this folder;"
@@ -18,14 +18,6 @@ FOLDER_HELD = (b"Another run is working in this folder;"
 MISSING_MATRIX = b"Open error: Matr3.dbf\r\n(DOS Error 2)" + CHOICES_ALL
 IIJ_LOST = b"Error DBFNTX/1011  Write error: iij.dbf\r\n(DOS Error 2)" + CHOICES_ALL
 NOBODY = 65534
-
-
-def namespaces_usable():
-    try:
-        return subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
-                              stderr=subprocess.DEVNULL).returncode == 0
-    except FileNotFoundError:
-        return False
 
 
 def snapshot(folder):

@@ -9,8 +9,8 @@ import shutil
 import subprocess
 import unittest
 
-from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, SampleReference, read_bytes, read_until,
-                     run_program, scratch_folder, without_date, write_bytes)
+from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, SampleReference, namespaces_usable,
+                     read_bytes, read_until, run_program, scratch_folder, without_date, write_bytes)
 
 TABLES = ["iij.dbf", "post.dbf", "ante.dbf", "triangle.dbf", "line.dbf", "temp.dbf"]
 TEXTS = ["hist2.txt", "arcvals1.txt", "arcvals2.txt", "citing.ntx"]
@@ -22,14 +22,6 @@ REPORT_DISK = "mount -t tmpfs -o size=136k tmpfs disk; head -c 65536 /dev/zero >
 REPORT_DIALOG = b"Error TERM/2014  Write error: arcvals1.txt\r\n(DOS Error 28) (Quit, Retry, Default) "
 # Calls of pwrite at which the failure is injected, spread over the phases.
 FAILING_WRITES = [1, 6, 9, 14, 21, 25, 30, 38, 47, 50, 56]
-
-
-def namespaces_usable():
-    try:
-        return subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
-                              stderr=subprocess.DEVNULL).returncode == 0
-    except FileNotFoundError:
-        return False
 
 
 def tool_usable(name):

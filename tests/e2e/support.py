@@ -410,3 +410,13 @@ def wait_for_cpu(pid, seconds, timeout=RUN_TIMEOUT):
     while (cpu_seconds(pid) < start + seconds and os.path.exists("/proc/%d" % pid)
            and time.monotonic() < deadline):
         time.sleep(0.02)
+
+
+def namespaces_usable():
+    """Whether this machine lets a test make a private mount namespace
+    (for a small tmpfs or a read-only bind mount)."""
+    try:
+        return subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
+                              stderr=subprocess.DEVNULL).returncode == 0
+    except FileNotFoundError:
+        return False

@@ -10,9 +10,9 @@ import signal
 import subprocess
 import unittest
 
-from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, SampleReference, network_bytes, read_bytes,
-                     read_table_header, read_until, run_program, scratch_folder, table_header,
-                     write_bytes, write_matrix)
+from support import (BINARY, RUN_TIMEOUT, SAMPLE_KEYS, SampleReference, namespaces_usable,
+                     network_bytes, read_bytes, read_table_header, read_until, run_program,
+                     scratch_folder, table_header, write_bytes, write_matrix)
 
 # A tmpfs of 64 pages whose filler leaves room for every table before
 # triangle.dbf and for one page of it: its 64 records are cut after the
@@ -23,14 +23,6 @@ TRIANGLE_DIALOG = b"Error DBFNTX/1011  Write error: triangle.dbf\r\n(DOS Error 2
 # Transitions beyond what the sort area of an index build holds (about
 # 75,000 entries of 14 bytes in a megabyte), so that sorted runs spill.
 SPILLING_NODES = 280
-
-
-def namespaces_usable():
-    try:
-        return subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
-                              stderr=subprocess.DEVNULL).returncode == 0
-    except FileNotFoundError:
-        return False
 
 
 def whole_records(test, path, reference=None):
