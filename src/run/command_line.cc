@@ -38,7 +38,14 @@ const OptionSpec* findOption(std::string_view name) {
   return nullptr;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Built by appending: GCC 12 at -O3 takes a literal added to a temporary
+// string for an overlapping copy.
+std::string quoted(std::string_view text) {
+  std::string out = "'";
+  out.append(text);
+  out += '\'';
+  return out;
+}
 
 CommandLineError valueError(std::string_view option, std::string_view what,
                             std::string_view value) {
