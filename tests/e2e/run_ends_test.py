@@ -14,7 +14,8 @@ import unittest
 import support
 from support import (BINARY, END_MARK, PROGRAM_HEADER_END, SAMPLE_KEYS, TMUX, Pane, Program,
                      make_sample, read_bytes, read_table_header, run_program, scratch_folder,
-                     screen_has, table_header, wait_for_cpu, without_date)
+                     screen_has, table_header, wait_for_blocked_write, wait_for_cpu,
+                     without_date)
 
 NOTICE_PAUSE = b"The computation may take a while.\r\n\r\nPress any key to continue..."
 ALT_C = b"\x1bc"
@@ -219,7 +220,7 @@ class RunEnds(unittest.TestCase):
         deadline = time.monotonic() + 60
         while not os.path.exists(report) and time.monotonic() < deadline:
             time.sleep(0.05)
-        wait_for_cpu(p.pid, 0.5)
+        wait_for_blocked_write(p.pid)
         p.send_signal(signal.SIGTERM)
         out.reading.set()
         status = p.wait(timeout=60)

@@ -420,3 +420,17 @@ def namespaces_usable():
                               stderr=subprocess.DEVNULL).returncode == 0
     except FileNotFoundError:
         return False
+
+
+def wait_for_blocked_write(pid, timeout=RUN_TIMEOUT):
+    """Until the process waits in a write to a pipe that nobody reads (its
+    output has filled the pipe), or has ended."""
+    deadline = time.monotonic() + timeout
+    while os.path.exists("/proc/%d" % pid) and time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/wchan" % pid) as f:
+                if "pipe_write" in f.read():
+                    return
+        except OSError:
+            return
+        time.sleep(0.02)
