@@ -7,14 +7,81 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "tables/field_codec.h"
 #include "values/evaluate_answer.h"
 #include "values/num_arith.h"
+#include "values/number_text.h"
 
 namespace zephranol {
 
 namespace {
 
 const NumValue* asNumber(const Value& v) { return std::get_if<NumValue>(&v); }
+
+// A numeric field's text of the usual form: blanks, an optional minus and
+// one to nine digits, then blanks to its end. Its number is that integer,
+// as fieldTextToNumber reads it for a field without decimals.
+bool plainInteger(std::string_view text, std::int32_t& value) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  const bool negative = i < n && text[i] == '-';
+  if (negative) ++i;
+  const std::size_t digitsStart = i;
+  std::int32_t v = 0;
+  while (i < n && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
+  const std::size_t digits = i - digitsStart;
+  if (digits == 0 || digits > 9) return false;
+  while (i < n && text[i] == ' ') ++i;
+  if (i != n) return false;
+  value = negative ? -v : v;
+  return true;
+}
+
+// A running total over a row's cells, the same as adding each cell with
+// addNumbers: while both are integers a sum is an integer whose format
+// depends on its value alone, so integer cells are added as plain integers
+// and the total takes its form when anything else comes, or at the end.
+class RowTotal {
+ public:
+  explicit RowTotal(const NumValue& start) : total_(start) {}
+
+  void addInteger(std::int32_t cell, std::uint16_t width) {
+    std::int64_t sum = 0;
+    if (total_.isInteger() && !__builtin_add_overflow(total_.integer, cell, &sum)) {
+      total_.integer = sum;
+      pending_ = true;
+      return;
+    }
+    add(NumValue::int32(cell, width));
+  }
+
+  void add(const NumValue& cell) { total_ = addNumbers(value(), cell); }
+
+  const NumValue& value() {
+    if (pending_) total_ = integerResult(total_.integer);
+    pending_ = false;
+    return total_;
+  }
+
+ private:
+  NumValue total_;
+  bool pending_ = false;
+};
+
+// The number a field of the record holds, as decodeField gives it; nothing
+// for a field that is not numeric. A numeric field's text is parsed
+// directly, since building a Value for each of a million cells costs more
+// than the parse.
+std::optional<NumValue> numericField(const FieldDesc& field, const char* record) {
+  if (field.type == 'N') {
+    return fieldTextToNumber(std::string_view(record + field.offset, field.length),
+                             static_cast<int>(field.length), field.decimals);
+  }
+  Value v = decodeField(field, record);
+  if (const NumValue* n = asNumber(v)) return *n;
+  return std::nullopt;
+}
 
 std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLimit,
                                         std::uint32_t cols) {
@@ -50,13 +117,29 @@ std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLim
   tables.goTop();
   for (std::uint32_t r = 0; r < m.rows; ++r) {
     errors.pollCancel();
-    for (std::uint32_t k = 1; k <= cols; ++k) {
-      Value v = tables.getField(static_cast<int>(k));
-      const NumValue* n = asNumber(v);
-      if (n == nullptr || errors.endRequested()) return std::nullopt;
-      m.cells.push_back(n->asDouble());
-      total = addNumbers(total, *n);
+    // Reading field 1 reads the record; the others are decoded from the
+    // bytes that read left, as getField would decode them.
+    Value first = tables.getField(1);
+    const char* record = tables.loadedRecord();
+    if (asNumber(first) == nullptr || record == nullptr || errors.endRequested()) {
+      return std::nullopt;
     }
+    RowTotal running(total);
+    for (std::uint32_t k = 1; k <= cols; ++k) {
+      const FieldDesc& field = fields[k - 1];
+      std::int32_t small = 0;
+      if (field.type == 'N' && field.decimals == 0 &&
+          plainInteger(std::string_view(record + field.offset, field.length), small)) {
+        m.cells.push_back(small);
+        running.addInteger(small, field.length);
+        continue;
+      }
+      std::optional<NumValue> n = numericField(field, record);
+      if (!n) return std::nullopt;
+      m.cells.push_back(n->asDouble());
+      running.add(*n);
+    }
+    total = running.value();
     m.rowTotals.push_back(total);
     tables.skip(1);
   }

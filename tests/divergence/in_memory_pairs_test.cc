@@ -4,6 +4,7 @@
 // memory budget holds only some of the matrices or none.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 #include "divergence/divergence_table.h"
@@ -96,6 +97,46 @@ TEST(InMemoryPairs, MatchTheStepByStepComputation) {
       const Outcome fast = runOnce(in, PairComputation::InMemory, budget);
       ASSERT_EQ(fast.table, stepByStep.table) << "input " << i << " budget " << budget;
       ASSERT_EQ(fast.messages, stepByStep.messages) << "input " << i << " budget " << budget;
+    }
+  }
+}
+
+// Numeric field texts beside the usual right-aligned integers, written as
+// raw bytes: each must read in memory as the steps read it.
+TEST(InMemoryPairs, ReadUnusualNumericTextsAsTheSteps) {
+  const std::vector<std::string> texts = {
+      "       123", "-5        ", "    -  5  ", "+5        ", "  12 .5   ", "          ",
+      "-         ", "1234567890", "\t12       ", "12\t       ", "999999999 ", "-999999999",
+      "00000000042", "1e3       ", "  3.       "};
+  for (const std::string& text : texts) {
+    const std::string field = text.substr(0, 10);
+    Outcome results[3];
+    int i = 0;
+    for (const auto& [computation, budget] :
+         {std::pair{PairComputation::StepByStep, UINT64_MAX},
+          std::pair{PairComputation::InMemory, UINT64_MAX},
+          std::pair{PairComputation::InMemory, std::uint64_t{0}}}) {
+      ScratchDir dir;
+      TestRun run;
+      run.writeNumbers(1, {{7, 9}, {3, 4}});
+      run.writeNumbers(2, {{7, 9}, {3, 4}});
+      // The second cell of matrix 2's first record gets the text.
+      std::string bytes = readBytes("Matr2.dbf");
+      const std::size_t header = static_cast<unsigned char>(bytes[8]) +
+                                 256u * static_cast<unsigned char>(bytes[9]);
+      bytes.replace(header + 1 + 10, 10, field);
+      std::ofstream("Matr2.dbf", std::ios::binary | std::ios::trunc) << bytes;
+      run.answers(Value{NumValue::int32(2)}, Value{NumValue::int32(2)},
+                  Value{NumValue::int32(2)});
+      buildDivergenceTable(run.ctx, computation, budget);
+      run.ctx.tables.closeAllTables();
+      results[i].table = withoutDate(readBytes("iij.dbf"));
+      for (const RunError& e : run.raised) results[i].messages.push_back(formatErrorMessage(e));
+      ++i;
+    }
+    for (int k = 1; k < 3; ++k) {
+      EXPECT_EQ(results[k].table, results[0].table) << "'" << field << "' way " << k;
+      EXPECT_EQ(results[k].messages, results[0].messages) << "'" << field << "' way " << k;
     }
   }
 }
