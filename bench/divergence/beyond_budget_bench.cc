@@ -87,6 +87,7 @@ void beyondTheBudget(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const int rows = static_cast<int>(state.range(1));
   const int cols = static_cast<int>(state.range(2));
+  const bool timeSteps = state.range(3) != 0;
   MatrixFiles files(count, rows, cols);
   PhaseTimes memory;
   PhaseTimes beyond;
@@ -94,7 +95,7 @@ void beyondTheBudget(benchmark::State& state) {
   for (auto _ : state) {
     memory = phaseTimes(PairComputation::InMemory, UINT64_MAX, count, rows, cols);
     beyond = phaseTimes(PairComputation::InMemory, 0, count, rows, cols);
-    literal = phaseTimes(PairComputation::StepByStep, 0, count, rows, cols);
+    if (timeSteps) literal = phaseTimes(PairComputation::StepByStep, 0, count, rows, cols);
     state.SetIterationTime(beyond.wall);
   }
   state.counters["memory_s"] = memory.wall;
@@ -102,6 +103,7 @@ void beyondTheBudget(benchmark::State& state) {
   state.counters["beyond_s"] = beyond.wall;
   state.counters["beyond_cpu_s"] = beyond.cpu;
   state.counters["beyond_cpu_ratio"] = beyond.cpu / memory.cpu;
+  if (!timeSteps) return;
   state.counters["step_s"] = literal.wall;
   state.counters["step_cpu_s"] = literal.cpu;
   state.counters["step_cpu_ratio"] = literal.cpu / memory.cpu;
@@ -109,13 +111,21 @@ void beyondTheBudget(benchmark::State& state) {
 
 // 20 matrices of 30 x 200: 380 pairs of 6,000 cells.
 BENCHMARK(beyondTheBudget)
-    ->Args({20, 30, 200})
+    ->Args({20, 30, 200, 1})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+// 100 matrices of 30 x 200: 9,900 pairs, where reading a matrix once in
+// memory weighs little beside its 198 pairs and the step-by-step way would
+// take minutes.
+BENCHMARK(beyondTheBudget)
+    ->Args({100, 30, 200, 0})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 // 64 matrices of 8 x 32: 4,032 small pairs, where opening the files counts.
 BENCHMARK(beyondTheBudget)
-    ->Args({64, 8, 32})
+    ->Args({64, 8, 32, 1})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -302,7 +302,7 @@ class DivergencePhase {
     const bool kept = cache_.fits(bytes);
     if (!kept && bytes > kPairWorkBytes) return nullptr;
     std::optional<DecodedMatrix> m =
-        decodeCurrentTable(tables_, rowLimit, static_cast<std::uint32_t>(cols));
+        decodeCurrentTable(tables_, rowLimit, static_cast<std::uint32_t>(cols), columnCheck_);
     if (!m) return nullptr;
     if (kept) {
       cache_.keep(number, std::move(*m), bytes);
@@ -378,6 +378,7 @@ class DivergencePhase {
   std::optional<Value> vrow_;
   std::optional<Value> vcol_;
   MatrixCache cache_;
+  ColumnCheck columnCheck_;
   // Matrices beyond the budget read for their pairs alone: matrix r for the
   // pairs of record record_, and matrix c of the latest such pair.
   std::optional<DecodedMatrix> recordMatrix_;

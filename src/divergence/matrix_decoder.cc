@@ -3,6 +3,8 @@
 #include "divergence/matrix_decoder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,22 +20,48 @@ namespace {
 
 const NumValue* asNumber(const Value& v) { return std::get_if<NumValue>(&v); }
 
+// Whether the first `count` bytes of `text` are all blanks, eight at a
+// time; fewer than eight in one masked word where the text is that long.
+bool allBlanks(std::string_view text, std::size_t count) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  const char* at = text.data();
+  if (std::endian::native == std::endian::little && count < 8 && text.size() >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    const std::uint64_t mask = count == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * count);
+    return (word & mask) == (kEightBlanks & mask);
+  }
+  for (; count >= 8; at += 8, count -= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    if (word != kEightBlanks) return false;
+  }
+  for (; count > 0; ++at, --count) {
+    if (*at != ' ') return false;
+  }
+  return true;
+}
+
 // A numeric field's text of the usual form: blanks, an optional minus and
 // one to nine digits, then blanks to its end. Its number is that integer,
-// as fieldTextToNumber reads it for a field without decimals.
+// as fieldTextToNumber reads it for a field without decimals. The table
+// engine writes numbers right-aligned, so the digits are looked for from
+// the end first: a cell then costs its digits and one sweep of blanks.
 bool plainInteger(std::string_view text, std::int32_t& value) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n && text[i] == ' ') ++i;
-  const bool negative = i < n && text[i] == '-';
-  if (negative) ++i;
-  const std::size_t digitsStart = i;
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  std::size_t i = end;
   std::int32_t v = 0;
-  while (i < n && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
-  const std::size_t digits = i - digitsStart;
-  if (digits == 0 || digits > 9) return false;
-  while (i < n && text[i] == ' ') ++i;
-  if (i != n) return false;
+  std::int32_t scale = 1;
+  while (i > 0 && end - i < 9 && text[i - 1] >= '0' && text[i - 1] <= '9') {
+    v += (text[i - 1] - '0') * scale;
+    scale *= 10;
+    --i;
+  }
+  if (i == end || (i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9')) return false;
+  const bool negative = i > 0 && text[i - 1] == '-';
+  if (negative) --i;
+  if (!allBlanks(text, i)) return false;
   value = negative ? -v : v;
   return true;
 }
@@ -84,7 +112,7 @@ std::optional<NumValue> numericField(const FieldDesc& field, const char* record)
 }
 
 std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLimit,
-                                        std::uint32_t cols) {
+                                        std::uint32_t cols, ColumnCheck& check) {
   ErrorChannel& errors = tables.errors();
   if (cols > 0 && tables.fieldCount() < static_cast<long long>(cols)) return std::nullopt;
 
@@ -93,24 +121,16 @@ std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLim
   m.recordCount = tables.lastRecord();
   m.rows = std::min(rowLimit, m.recordCount);
   if (cols == 0) m.rows = 0;
-  // Each used field must be the one its name finds (fieldIndex(name) is
-  // k): the first field whose name is the name normalised. With a thousand
-  // columns, looking each name up along the fields would cost a million
-  // comparisons per matrix, so the first position of every name is taken
-  // in one pass.
   const std::vector<FieldDesc>& fields = tables.fields();
-  std::unordered_map<std::string_view, std::uint32_t> firstWithName;
-  firstWithName.reserve(fields.size());
-  for (std::uint32_t i = 0; i < fields.size(); ++i) firstWithName.emplace(fields[i].name, i + 1);
-  for (std::uint32_t k = 1; k <= cols; ++k) {
-    std::string name = tables.fieldName(k);
-    if (!isPlainName(name)) return std::nullopt;
-    const auto first = firstWithName.find(normaliseFieldName(name));
-    if (first == firstWithName.end() || first->second != k) return std::nullopt;
-    m.lastFieldName = std::move(name);
-  }
+  if (!check.usual(fields, cols, m.lastFieldName)) return std::nullopt;
 
-  m.cells.reserve(std::size_t{m.rows} * cols);
+  // Fields whose texts may be of the usual integer form.
+  std::vector<char> integerField(cols);
+  for (std::uint32_t k = 0; k < cols; ++k) {
+    integerField[k] = fields[k].type == 'N' && fields[k].decimals == 0;
+  }
+  m.cells.resize(std::size_t{m.rows} * cols);
+  double* cell = m.cells.data();
   m.rowTotals.reserve(std::size_t{m.rows} + 1);
   NumValue total = NumValue::int32(0);
   m.rowTotals.push_back(total);
@@ -125,18 +145,18 @@ std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLim
       return std::nullopt;
     }
     RowTotal running(total);
-    for (std::uint32_t k = 1; k <= cols; ++k) {
-      const FieldDesc& field = fields[k - 1];
+    for (std::uint32_t k = 0; k < cols; ++k, ++cell) {
+      const FieldDesc& field = fields[k];
       std::int32_t small = 0;
-      if (field.type == 'N' && field.decimals == 0 &&
+      if (integerField[k] &&
           plainInteger(std::string_view(record + field.offset, field.length), small)) {
-        m.cells.push_back(small);
+        *cell = small;
         running.addInteger(small, field.length);
         continue;
       }
       std::optional<NumValue> n = numericField(field, record);
       if (!n) return std::nullopt;
-      m.cells.push_back(n->asDouble());
+      *cell = n->asDouble();
       running.add(*n);
     }
     total = running.value();
@@ -157,10 +177,47 @@ std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLim
 
 }  // namespace
 
+bool ColumnCheck::usual(const std::vector<FieldDesc>& fields, std::uint32_t cols,
+                        std::string& lastName) {
+  const bool same = known_ && cols == cols_ && fields.size() == names_.size() &&
+                    std::equal(fields.begin(), fields.end(), names_.begin(),
+                               [](const FieldDesc& f, const std::string& n) { return f.name == n; });
+  if (!same) {
+    known_ = true;
+    cols_ = cols;
+    names_.clear();
+    for (const FieldDesc& f : fields) names_.push_back(f.name);
+    usual_ = check(fields, cols);
+  }
+  lastName = lastName_;
+  return usual_;
+}
+
+bool ColumnCheck::check(const std::vector<FieldDesc>& fields, std::uint32_t cols) {
+  // Each used field must be the one its name finds (fieldIndex(name) is
+  // k): the first field whose name is the name normalised. With a thousand
+  // columns, looking each name up along the fields would cost a million
+  // comparisons per matrix, so the first position of every name is taken
+  // in one pass.
+  lastName_.clear();
+  if (cols > fields.size()) return false;
+  std::unordered_map<std::string_view, std::uint32_t> firstWithName;
+  firstWithName.reserve(fields.size());
+  for (std::uint32_t i = 0; i < fields.size(); ++i) firstWithName.emplace(fields[i].name, i + 1);
+  for (std::uint32_t k = 1; k <= cols; ++k) {
+    const std::string& name = fields[k - 1].name;
+    if (!isPlainName(name)) return false;
+    const auto first = firstWithName.find(normaliseFieldName(name));
+    if (first == firstWithName.end() || first->second != k) return false;
+  }
+  if (cols > 0) lastName_ = fields[cols - 1].name;
+  return true;
+}
+
 std::optional<DecodedMatrix> decodeCurrentTable(TableSlots& tables, std::uint32_t rowLimit,
-                                                std::uint32_t cols) {
+                                                std::uint32_t cols, ColumnCheck& check) {
   if (tables.currentTable() == nullptr) return std::nullopt;
-  std::optional<DecodedMatrix> m = decodeRows(tables, rowLimit, cols);
+  std::optional<DecodedMatrix> m = decodeRows(tables, rowLimit, cols, check);
   // Whatever was read, the table stands where opening it left it.
   if (!tables.errors().endRequested()) tables.goTop();
   return m;
