@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Holds the source folders to their layers: every #include of a file in
-src/<folder> (or in its tests, tests/<folder>) names a header of the same
-folder or of a folder whose library the folder's library links, directly or
-through the libraries below it, as CMakeLists.txt declares them with
-zephranol_folder_library. The library graph itself must have no cycle.
+src/<folder> (or in its tests, tests/<folder>, tests/fuzz/<folder> and
+bench/<folder>) names a header of the same folder or of a folder whose
+library the folder's library links, directly or through the libraries below
+it, as CMakeLists.txt declares them with zephranol_folder_library. A shared
+test header (tests/support) counts as the source headers it includes, so a
+test cannot reach a layer above its own through one. The library graph
+itself must have no cycle, and src/ has one level of folders, one per layer.
 Prints each offending include; exits 1 if any."""
 
 import pathlib
@@ -12,8 +15,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SRC = ROOT / "src"
-# The header-only value types below every library.
-BOTTOM = {"values/value.h": "zephranol_value_types"}
+SUPPORT = ROOT / "tests"
 
 
 def library_of(folder):
@@ -23,7 +25,7 @@ def library_of(folder):
 def declared_libraries():
     text = (ROOT / "CMakeLists.txt").read_text()
     deps = {}
-    for folder, body in re.findall(r"zephranol_folder_library\(\s*(\S+)([^)]*)\)", text):
+    for folder, body in re.findall(r"zephranol_folder_library\(\s*([^\s)]+)([^)]*)\)", text):
         words = body.split()
         deps[folder] = words[words.index("DEPS") + 1:] if "DEPS" in words else []
     return deps
@@ -40,6 +42,27 @@ def below(deps, start):
     return seen
 
 
+def included(source):
+    for n, line in enumerate(source.read_text().splitlines(), 1):
+        m = re.match(r'#include "([^"]+)"', line)
+        if m:
+            yield n, m.group(1)
+
+
+def support_reach(header, seen=None):
+    """The source headers a shared test header includes, directly or through
+    other shared test headers."""
+    seen = set() if seen is None else seen
+    reach = set()
+    for _, target in included(header):
+        if (SRC / target).is_file():
+            reach.add(target)
+        elif target.startswith("support/") and (SUPPORT / target).is_file() and target not in seen:
+            seen.add(target)
+            reach |= support_reach(SUPPORT / target, seen)
+    return reach
+
+
 def main():
     folders = declared_libraries()
     deps = {library_of(f): d for f, d in folders.items()}
@@ -49,25 +72,30 @@ def main():
         if library_of(folder) in linked:
             problems.append(f"{library_of(folder)}: links itself through a cycle")
         allowed = linked | {library_of(folder)}
-        sources = sorted((SRC / folder).glob("*")) + sorted((ROOT / "tests" / folder).glob("*"))
+        sources = [p for root in (SRC, ROOT / "tests", ROOT / "tests" / "fuzz", ROOT / "bench")
+                   for p in sorted((root / folder).glob("*"))]
         for source in sources:
             if source.suffix not in (".h", ".cc"):
                 continue
-            for n, line in enumerate(source.read_text().splitlines(), 1):
-                m = re.match(r'#include "([^"]+)"', line)
-                if not m:
-                    continue
-                target = m.group(1)
-                if not (SRC / target).is_file():
-                    continue  # a test's own support header
-                owner = BOTTOM.get(target) or library_of(str(pathlib.PurePosixPath(target).parent))
-                if owner not in allowed:
-                    problems.append(f"{source.relative_to(ROOT)}:{n}: includes {target} "
-                                    f"of {owner}, which {library_of(folder)} does not link")
-    # Every source folder is a library of its own.
+            for n, target in included(source):
+                if (SRC / target).is_file():
+                    reached = {target: target}
+                elif target.startswith("support/") and (SUPPORT / target).is_file():
+                    reached = {t: target for t in support_reach(SUPPORT / target)}
+                else:
+                    continue  # a test's own header
+                for header, through in sorted(reached.items()):
+                    owner = library_of(str(pathlib.PurePosixPath(header).parent))
+                    if owner not in allowed:
+                        via = "" if through == header else f" through {through}"
+                        problems.append(f"{source.relative_to(ROOT)}:{n}: includes {header}"
+                                        f"{via} of {owner}, which {library_of(folder)} does not link")
+    # Every source folder is a library of its own, one level below src/.
     for d in sorted(p for p in SRC.rglob("*") if p.is_dir()):
         folder = str(d.relative_to(SRC))
-        if any(d.glob("*.cc")) and folder not in folders:
+        if "/" in folder:
+            problems.append(f"src/{folder}: a layer is a folder directly in src/")
+        elif folder not in folders:
             problems.append(f"src/{folder}: no zephranol_folder_library for it")
     for p in problems:
         print(p)

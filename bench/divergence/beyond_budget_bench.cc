@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "divergence/divergence_table.h"
-#include "run/context/run_context.h"
+#include "context/run_context.h"
 #include "support/quiet_console_backend.h"
 #include "support/scratch_dir.h"
 

@@ -19,8 +19,8 @@
 
 #include "divergence/divergence_table.h"
 #include "divergence/memory_budget.h"
-#include "run/context/run_context.h"
-#include "run/core/worker_threads.h"
+#include "context/run_context.h"
+#include "core/worker_threads.h"
 #include "support/quiet_console_backend.h"
 #include "support/scratch_dir.h"
 

@@ -23,9 +23,9 @@
 #include "network/arc_weighting.h"
 #include "network/path_revision.h"
 #include "network/transition_table.h"
-#include "run/console/console_backend.h"
-#include "run/context/run_context.h"
-#include "run/core/worker_threads.h"
+#include "console/console_backend.h"
+#include "context/run_context.h"
+#include "core/worker_threads.h"
 #include "support/scratch_dir.h"
 #include "tables/table_format.h"
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
 #include "support/scratch_dir.h"
 #include "tables/index_key.h"
 #include "tables/table_slots.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
 #include "support/scratch_dir.h"
 #include "tables/table_slots.h"
 #include "values/number_text.h"

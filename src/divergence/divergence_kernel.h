@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "divergence/matrix_cache.h"
-#include "run/core/error_channel.h"
-#include "values/value.h"
+#include "core/error_channel.h"
+#include "core/value.h"
 
 namespace zephranol {
 

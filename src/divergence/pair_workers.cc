@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "divergence/divergence_kernel.h"
-#include "run/core/worker_threads.h"
+#include "core/worker_threads.h"
 
 namespace zephranol {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "run/core/error_channel.h"
-#include "run/core/run_variables.h"
-#include "values/value.h"
+#include "core/error_channel.h"
+#include "core/run_variables.h"
+#include "core/value.h"
 
 namespace zephranol {
 

@@ -14,7 +14,7 @@
 
 #include "divergence/divergence_kernel.h"
 #include "divergence/divergence_names.h"
-#include "run/context/run_context.h"
+#include "context/run_context.h"
 #include "tables/named_fields.h"
 #include "values/num_arith.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "divergence/divergence_names.h"
-#include "run/context/run_context.h"
+#include "context/run_context.h"
 #include "tables/named_fields.h"
 
 namespace zephranol {

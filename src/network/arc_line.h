@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "values/value.h"
+#include "core/value.h"
 
 namespace zephranol {
 

@@ -9,7 +9,7 @@
 #include "network/report_body.h"
 #include "network/report_lines.h"
 #include "network/section_header.h"
-#include "run/context/run_context.h"
+#include "context/run_context.h"
 #include "values/text_ops.h"
 
 namespace zephranol {

@@ -9,8 +9,8 @@
 #include "network/network_names.h"
 #include "network/phase_fields.h"
 #include "network/value_table.h"
-#include "run/context/phase_progress.h"
-#include "run/context/run_context.h"
+#include "context/phase_progress.h"
+#include "context/run_context.h"
 #include "values/number_text.h"
 #include "values/text_ops.h"
 

@@ -4,7 +4,7 @@
 #include "network/network_names.h"
 #include "network/phase_fields.h"
 #include "network/section_header.h"
-#include "run/context/run_context.h"
+#include "context/run_context.h"
 #include "tables/structure_tables.h"
 
 namespace zephranol {

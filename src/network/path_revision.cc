@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "run/core/worker_threads.h"
+#include "core/worker_threads.h"
 #include "values/num_arith.h"
 
 namespace zephranol {

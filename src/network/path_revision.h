@@ -19,7 +19,7 @@
 #include <functional>
 #include <vector>
 
-#include "values/value.h"
+#include "core/value.h"
 
 namespace zephranol {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "run/context/run_context.h"
+#include "context/run_context.h"
 #include "tables/named_fields.h"
 
 namespace zephranol {

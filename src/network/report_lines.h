@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "values/value.h"
+#include "core/value.h"
 
 namespace zephranol {
 

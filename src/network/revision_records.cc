@@ -5,8 +5,8 @@
 
 #include "network/network_names.h"
 #include "network/phase_fields.h"
-#include "run/context/run_context.h"
-#include "run/core/block_queue.h"
+#include "context/run_context.h"
+#include "core/block_queue.h"
 #include "tables/field_codec.h"
 
 namespace zephranol {

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "network/phase_fields.h"
-#include "run/context/run_context.h"
+#include "context/run_context.h"
 #include "values/text_ops.h"
 
 namespace zephranol {

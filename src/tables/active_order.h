@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "values/value.h"
+#include "core/value.h"
 
 namespace zephranol {
 

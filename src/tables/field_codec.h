@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tables/table_format.h"
-#include "values/value.h"
+#include "core/value.h"
 
 namespace zephranol {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
 #include "tables/index_key.h"
 #include "tables/index_page.h"
 

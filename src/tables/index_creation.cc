@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "run/core/file_errors.h"
+#include "core/file_errors.h"
 #include "tables/dbfntx_errors.h"
 #include "tables/index_builder.h"
 

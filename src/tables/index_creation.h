@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
 #include "tables/index_file.h"
 #include "tables/index_sorter.h"
-#include "values/value.h"
+#include "core/value.h"
 
 namespace zephranol {
 

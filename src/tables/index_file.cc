@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "run/core/file_errors.h"
+#include "core/file_errors.h"
 #include "tables/dbfntx_errors.h"
 
 namespace zephranol {

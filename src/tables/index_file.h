@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
 #include "tables/active_order.h"
 #include "tables/index_key.h"
 #include "tables/index_page.h"

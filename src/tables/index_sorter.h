@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
 
 namespace zephranol {
 

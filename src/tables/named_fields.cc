@@ -1,7 +1,7 @@
 // Field-or-variable name resolution and the field access by name text.
 #include "tables/named_fields.h"
 
-#include "run/core/base_errors.h"
+#include "core/base_errors.h"
 #include "values/evaluate_answer.h"
 
 namespace zephranol {

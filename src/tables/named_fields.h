@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "run/core/error_channel.h"
-#include "run/core/run_variables.h"
+#include "core/error_channel.h"
+#include "core/run_variables.h"
 #include "tables/table_slots.h"
-#include "values/value.h"
+#include "core/value.h"
 
 namespace zephranol {
 

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "run/core/file_system.h"
+#include "core/file_system.h"
 
 namespace zephranol {
 

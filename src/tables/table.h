@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
 #include "tables/active_order.h"
 #include "tables/record_cache.h"
 #include "tables/table_format.h"

@@ -2,7 +2,7 @@
 // the lazy record read, fields, appending and deletion.
 #include <cstring>
 
-#include "run/core/run_error.h"
+#include "core/run_error.h"
 #include "tables/dbfntx_errors.h"
 #include "tables/field_codec.h"
 #include "tables/table.h"

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "run/core/file_errors.h"
-#include "run/core/os_error.h"
+#include "core/file_errors.h"
+#include "core/os_error.h"
 #include "tables/dbfntx_errors.h"
 
 namespace zephranol {

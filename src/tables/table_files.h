@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
-#include "run/core/name_match.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
+#include "core/name_match.h"
 #include "tables/table.h"
 
 namespace zephranol {

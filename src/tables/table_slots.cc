@@ -2,7 +2,7 @@
 // cursor, field and record operations on the current slot's table.
 #include "tables/table_slots.h"
 
-#include "run/core/base_errors.h"
+#include "core/base_errors.h"
 #include "tables/dbcmd_errors.h"
 #include "tables/dbfntx_errors.h"
 #include "tables/table.h"

@@ -18,13 +18,13 @@
 #include <string_view>
 #include <vector>
 
-#include "run/core/call_trace.h"
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
-#include "run/core/name_match.h"
+#include "core/call_trace.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
+#include "core/name_match.h"
 #include "tables/dbcmd_errors.h"
 #include "tables/table_format.h"
-#include "values/value.h"
+#include "core/value.h"
 
 namespace zephranol {
 

@@ -1,5 +1,5 @@
 // Appending the lines of a text file as records of the current table.
-#include "run/core/file_errors.h"
+#include "core/file_errors.h"
 #include "tables/sdf_errors.h"
 #include "tables/table.h"
 #include "tables/table_files.h"

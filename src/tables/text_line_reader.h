@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "run/core/file_system.h"
+#include "core/file_system.h"
 
 namespace zephranol {
 

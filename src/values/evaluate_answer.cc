@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/core/base_errors.h"
+#include "core/base_errors.h"
 #include "values/num_arith.h"
 
 namespace zephranol {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/core/error_channel.h"
-#include "values/value.h"
+#include "core/error_channel.h"
+#include "core/value.h"
 
 namespace zephranol {
 

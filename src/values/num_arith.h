@@ -10,8 +10,8 @@
 
 #include <optional>
 
-#include "run/core/error_channel.h"
-#include "values/value.h"
+#include "core/error_channel.h"
+#include "core/value.h"
 #include "values/width_rules.h"
 
 namespace zephranol {

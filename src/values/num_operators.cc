@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "run/core/base_errors.h"
+#include "core/base_errors.h"
 #include "values/num_arith.h"
 #include "values/text_ops.h"
 

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "run/context/run_context.h"
+#include "context/run_context.h"
 #include "support/quiet_console_backend.h"
 #include "support/recording_run.h"
 #include "support/file_bytes.h"

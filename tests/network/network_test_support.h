@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "run/context/run_context.h"
+#include "context/run_context.h"
 #include "support/recording_run.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"

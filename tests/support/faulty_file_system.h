@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/core/file_system.h"
+#include "core/file_system.h"
 
 namespace zephranol::testsupport {
 

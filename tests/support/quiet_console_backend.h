@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/console/console_backend.h"
+#include "console/console_backend.h"
 
 namespace zephranol {
 

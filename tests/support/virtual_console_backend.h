@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/console/console_backend.h"
+#include "console/console_backend.h"
 
 namespace zephranol {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "index_test_support.h"
-#include "run/core/run_error.h"
+#include "core/run_error.h"
 #include "support/case_names.h"
 #include "tables/index_file.h"
 

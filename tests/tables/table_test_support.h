@@ -17,10 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
 #include "support/faulty_file_system.h"
-#include "support/recording_run.h"
+#include "support/recording_handler.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 #include "tables/table_slots.h"

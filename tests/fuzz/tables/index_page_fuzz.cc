@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "run/core/error_channel.h"
+#include "core/error_channel.h"
 #include "support/memory_file_system.h"
 #include "tables/index_file.h"
 #include "tables/index_page.h"

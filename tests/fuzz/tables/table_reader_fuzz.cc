@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
 #include "support/memory_file_system.h"
 #include "tables/table_slots.h"
 

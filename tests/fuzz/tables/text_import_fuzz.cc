@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/core/error_channel.h"
-#include "run/core/file_system.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
 #include "support/memory_file_system.h"
 #include "tables/table_slots.h"
 

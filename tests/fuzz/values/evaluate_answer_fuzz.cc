@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "run/core/error_channel.h"
+#include "core/error_channel.h"
 #include "values/evaluate_answer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,0 +1,423 @@
+// The process's own terminal or streams as the console.
+#include "console/posix_console_backend.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/signal_wake.h"
+#include "console/terminal_signals.h"
+
+namespace zephranol {
+
+namespace {
+
+constexpr int kStdin = 0;
+constexpr int kStdout = 1;
+constexpr int kStderr = 2;
+constexpr int kStreamRows = 25;
+constexpr int kStreamCols = 80;
+constexpr std::size_t kStreamFlushSize = 64 * 1024;
+constexpr std::size_t kReadChunk = 4096;
+// How long a terminal has to answer the cursor-position query before it is
+// taken for a plain one.
+constexpr int kCursorReportWaitMs = 500;
+// After a resize the terminal is known to answer; a busy one may take long.
+constexpr int kResizeReportWaitMs = 3000;
+constexpr std::string_view kLineBreak = "\r\n";
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, -1);
+        continue;
+      }
+      return;  // console write failures are ignored
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The terminal takes UTF-8 unless the locale names another character set.
+bool localeIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0') continue;
+    std::string s(v);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
+  }
+  return true;
+}
+
+// A terminal that takes escape sequences: TERM names one.
+bool capableTerminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
+// ZEPHRANOL_PROGRESS=0 asks for no progress line.
+bool progressLineWanted() {
+  const char* v = std::getenv("ZEPHRANOL_PROGRESS");
+  return v == nullptr || std::string_view(v) != "0";
+}
+
+// NO_COLOR set to anything but the empty text asks for no colours.
+bool coloursWanted() {
+  const char* v = std::getenv("NO_COLOR");
+  return v == nullptr || *v == '\0';
+}
+
+bool windowSize(int& rows, int& cols) {
+  winsize ws{};
+  if (ioctl(kStdout, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+// Finds ESC [ row ; col R in bytes; removes it and returns true.
+bool takeCursorReport(std::string& bytes, int& row, int& col) {
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+    std::size_t j = i + 2;
+    int n[2] = {0, 0};
+    int index = 0;
+    bool digits = false;
+    for (; j < bytes.size(); ++j) {
+      const char c = bytes[j];
+      if (c >= '0' && c <= '9') {
+        n[index] = n[index] * 10 + (c - '0');
+        digits = true;
+      } else if (c == ';' && index == 0) {
+        index = 1;
+      } else {
+        break;
+      }
+    }
+    if (j < bytes.size() && bytes[j] == 'R' && index == 1 && digits) {
+      row = n[0] - 1;
+      col = n[1] - 1;
+      bytes.erase(i, j + 1 - i);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+PosixConsoleBackend::PosixConsoleBackend()
+    : ttyIn_(isatty(kStdin) == 1),
+      ttyOut_(isatty(kStdout) == 1),
+      utf8_(localeIsUtf8()),
+      rawMode_(kStdin),
+      progressWanted_(progressLineWanted()) {
+  keyboardRaw_ = rawMode_.active();
+  rows_ = kStreamRows;
+  cols_ = kStreamCols;
+  if (ttyOut_ && capableTerminal()) {
+    // The terminal of standard output, when it is the controlling one and
+    // the program runs in its foreground (a background job that set its
+    // modes or read from it would be stopped).
+    if (!ttyIn_ && tcgetsid(kStdout) == getsid(0) && tcgetpgrp(kStdout) == getpgrp()) {
+      ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    int rows = 0;
+    int cols = 0;
+    if (windowSize(rows, cols)) {
+      rows_ = rows;
+      cols_ = cols;
+    }
+    // Without a terminal to read the answer from, as if the shell left the
+    // cursor at the bottom.
+    startRow_ = rows_ - 1;
+    if (ttyIn_) {
+      screen_ = !keyboardRaw_ || askCursorPosition(kStdin, earlyInput_);
+    } else {
+      screen_ = ttyFd_ < 0 ? true : takeControllingTerminal();
+    }
+    if (screen_) {
+      renderer_ = std::make_unique<TerminalRenderer>(rows_, cols_, utf8_, coloursWanted());
+    } else {
+      rows_ = kStreamRows;
+      cols_ = kStreamCols;
+      startRow_ = startCol_ = 0;
+    }
+  }
+  if (ttyMode_ && ttyMode_->active()) {
+    installFatalSignalRestore(ttyFd_, ttyMode_->saved(), screen_ ? kStdout : -1);
+  } else {
+    installFatalSignalRestore(keyboardRaw_ ? kStdin : -1, rawMode_.saved(),
+                              screen_ ? kStdout : -1);
+  }
+}
+
+PosixConsoleBackend::~PosixConsoleBackend() {
+  restore();
+  if (ttyFd_ >= 0) ::close(ttyFd_);
+}
+
+bool PosixConsoleBackend::takeControllingTerminal() {
+  bool answered = false;
+  {
+    // Key by key for the time of the question: the answer has no line end.
+    RawTerminalMode asking(ttyFd_);
+    std::string typed;  // the keys come from the pipe: what is typed meanwhile is dropped
+    answered = asking.active() && askCursorPosition(ttyFd_, typed);
+  }
+  if (answered) ttyMode_ = std::make_unique<RawTerminalMode>(ttyFd_, RawTerminalMode::Kind::EchoOff);
+  return answered;
+}
+
+bool PosixConsoleBackend::askCursorPosition(int fd, std::string& early) {
+  int row = 0;
+  int col = 0;
+  if (!askCursor(fd, early, row, col, kCursorReportWaitMs)) return false;
+  startRow_ = std::min(std::max(row, 0), rows_ - 1);
+  startCol_ = std::min(std::max(col, 0), cols_ - 1);
+  return true;
+}
+
+bool PosixConsoleBackend::askCursor(int fd, std::string& early, int& row, int& col, int waitMs) {
+  writeAll(kStdout, "\x1b[6n");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    if (takeCursorReport(early, row, col)) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[kReadChunk];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    early.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+void PosixConsoleBackend::flushStream() {
+  if (streamBuffer_.empty()) return;
+  writeTerminal(streamBuffer_);
+  streamBuffer_.clear();
+}
+
+// Standard output; on a terminal, notes whether the cursor is left at the
+// start of a line.
+void PosixConsoleBackend::writeTerminal(std::string_view bytes) {
+  if (bytes.empty()) return;
+  writeAll(kStdout, bytes);
+  if (!screen_) atLineStart_ = bytes.back() == '\n' || bytes.back() == '\r';
+}
+
+void PosixConsoleBackend::writeStream(std::string_view bytes) {
+  if (screen_) return;
+  streamBuffer_ += bytes;
+  if (streamBuffer_.size() >= kStreamFlushSize) flushStream();
+}
+
+void PosixConsoleBackend::present(ScreenGrid& grid) {
+  if (!screen_) {
+    flushStream();
+    return;
+  }
+  // A frame is drawn for the window as it is now: the size is looked at
+  // before each one, as the signal may come late.
+  int rows = 0;
+  int cols = 0;
+  const bool resized = windowSize(rows, cols) &&
+                       (rows != renderer_->windowRows() || cols != renderer_->windowCols());
+  if (takeWindowChange() || resized) followWindowSize();
+  const std::string& out = renderer_->update(grid);
+  if (!out.empty()) writeAll(kStdout, out);
+  atLineStart_ = grid.cursorCol() == 0;
+}
+
+void PosixConsoleBackend::writeError(std::string_view text, ScreenGrid& grid) {
+  present(grid);
+  writeAll(kStderr, text);
+  if (!ttyOut_ || isatty(kStderr) != 1 || text.empty()) return;
+  if (screen_) {
+    // The text went to the screen at the cursor: the model follows it.
+    grid.render(text);
+    renderer_->assumeDrawn(grid);
+    atLineStart_ = grid.cursorCol() == 0;
+  } else {
+    atLineStart_ = text.back() == '\n' || text.back() == '\r';
+  }
+}
+
+InputStatus PosixConsoleBackend::readInput(std::string& out, int timeoutMs,
+                                           std::size_t maxBytes) {
+  if (!earlyInput_.empty()) {
+    out += earlyInput_;
+    earlyInput_.clear();
+    return InputStatus::Data;
+  }
+  if (inputEnded_) return InputStatus::EndOfInput;
+  if (maxBytes == 0) return InputStatus::Timeout;
+  // A signal ends the wait at once, whichever thread took it: the caller
+  // looks at the flags.
+  pollfd p[2] = {{kStdin, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
+  const nfds_t watched = p[1].fd >= 0 ? 2 : 1;
+  const int ready = ::poll(p, watched, timeoutMs);
+  if (ready <= 0) return InputStatus::Timeout;  // also EINTR
+  if (watched == 2 && p[1].revents != 0) drainSignalWake();
+  if (p[0].revents == 0) return InputStatus::Timeout;
+  char buf[kReadChunk];
+  const ssize_t n = ::read(kStdin, buf, std::min(sizeof buf, maxBytes));
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return InputStatus::Timeout;
+  if (n <= 0) {
+    inputEnded_ = true;
+    return InputStatus::EndOfInput;
+  }
+  out.append(buf, static_cast<std::size_t>(n));
+  return InputStatus::Data;
+}
+
+bool PosixConsoleBackend::showOverlay(std::string_view text, ScreenGrid& grid) {
+  if (!screen_ || !progressWanted_) return false;
+  writeAll(kStdout, renderer_->drawOverlay(text, grid));
+  return true;
+}
+
+void PosixConsoleBackend::hideOverlay(ScreenGrid& grid) {
+  if (screen_) writeAll(kStdout, renderer_->removeOverlay(grid));
+}
+
+void PosixConsoleBackend::setMouseReporting(bool on) {
+  if (!screen_ || !ttyIn_ || on == mouseOn_) return;
+  mouseOn_ = on;
+  writeAll(kStdout, on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1000l\x1b[?1006l");
+}
+
+void PosixConsoleBackend::restore() {
+  if (restored_) return;
+  restored_ = true;
+  flushStream();
+  if (screen_) writeAll(kStdout, kTerminalResetSequence);
+  // The shell's prompt starts on a line of its own; the line break goes to
+  // the terminal, never into the bytes of standard error.
+  if (ttyOut_ && !atLineStart_) writeAll(kStdout, kLineBreak);
+  giveTerminalBack();
+  setFatalStopBytes({});
+}
+
+int PosixConsoleBackend::windowCols() const {
+  return screen_ ? renderer_->windowCols() : cols_;
+}
+
+bool PosixConsoleBackend::takeSuspendRequest() { return zephranol::takeSuspendRequest(); }
+
+void PosixConsoleBackend::giveTerminalBack() {
+  rawMode_.restore();
+  if (ttyMode_) ttyMode_->restore();
+}
+
+void PosixConsoleBackend::takeTerminalModeAgain() {
+  if (keyboardRaw_) rawMode_.enter();
+  if (ttyMode_) ttyMode_->enter();
+}
+
+void PosixConsoleBackend::setStopView(const ScreenGrid* view) {
+  if (!screen_) return;
+  if (view == nullptr) {
+    setFatalStopBytes({});
+    return;
+  }
+  // Drawn by a copy of the renderer, so that what it knows of the terminal
+  // stays true; CAN first ends an escape sequence a signal may have cut.
+  TerminalRenderer renderer = *renderer_;
+  ScreenGrid beneath = *view;
+  std::string bytes = "\x18";
+  bytes += renderer.removeOverlay(beneath);
+  bytes += renderer.update(beneath);
+  if (beneath.cursorCol() != 0) bytes += kLineBreak;
+  setFatalStopBytes(bytes);
+}
+
+void PosixConsoleBackend::suspend(ScreenGrid& view, ScreenGrid& grid) {
+  flushStream();
+  const bool mouse = mouseOn_;
+  if (screen_) {
+    if (renderer_->overlayShown()) writeAll(kStdout, renderer_->removeOverlay(view));
+    present(view);
+    writeAll(kStdout, kTerminalResetSequence);
+    mouseOn_ = false;
+  }
+  giveTerminalBack();
+  int terminal = ttyFd_;
+  if (ttyIn_) terminal = kStdin;
+  if (terminal < 0 && ttyOut_) terminal = kStdout;
+  stopProcess(terminal);
+  takeContinued();  // this very continue is handled here
+  takeTerminalAgain(grid);
+  if (mouse) setMouseReporting(true);
+}
+
+// After a stop: raw mode again, and the whole screen drawn from the grid at
+// the window's size now.
+void PosixConsoleBackend::takeTerminalAgain(ScreenGrid& grid) {
+  takeTerminalModeAgain();
+  if (!screen_) return;
+  int rows = 0;
+  int cols = 0;
+  if (windowSize(rows, cols) &&
+      (rows != renderer_->windowRows() || cols != renderer_->windowCols())) {
+    renderer_->setWindowSize(rows, cols);
+  }
+  renderer_->invalidate();
+  if (mouseOn_) writeAll(kStdout, "\x1b[?1000h\x1b[?1006h");
+  present(grid);
+}
+
+bool PosixConsoleBackend::serviceSignals(ScreenGrid& grid) {
+  bool drew = false;
+  if (takeContinued()) {
+    takeTerminalAgain(grid);
+    drew = true;
+  }
+  if (takeWindowChange() && screen_) {
+    followWindowSize();
+    present(grid);
+    drew = true;
+  }
+  return drew;
+}
+
+// The terminal has moved its lines to fit the new window; where its cursor
+// now stands tells the renderer where the grid went. The question goes
+// where the answer can be read: the keyboard in raw mode, or the
+// controlling terminal when the keys come from a pipe.
+void PosixConsoleBackend::followWindowSize() {
+  int rows = 0;
+  int cols = 0;
+  if (!windowSize(rows, cols)) return;
+  int row = -1;
+  int col = 0;
+  bool answered = false;
+  if (ttyIn_ && keyboardRaw_) {
+    answered = askCursor(kStdin, earlyInput_, row, col, kResizeReportWaitMs);
+  } else if (ttyMode_ && ttyMode_->active()) {
+    // Key by key for the time of the question, echo off again after it.
+    RawTerminalMode asking(ttyFd_);
+    std::string typed;  // the keys come from the pipe: what is typed meanwhile is dropped
+    answered = asking.active() && askCursor(ttyFd_, typed, row, col, kResizeReportWaitMs);
+  }
+  renderer_->setWindowSize(rows, cols, answered ? row : -1);
+}
+
+}  // namespace zephranol

@@ -1,0 +1,109 @@
+// Raw keyboard mode and its restoration.
+#include "console/terminal_mode.h"
+
+#include <csignal>
+#include <atomic>
+#include <initializer_list>
+#include <string>
+#include <unistd.h>
+
+namespace zephranol {
+
+namespace {
+
+// What a fatal-signal handler needs to give the terminal back. Written once,
+// before the handlers are installed, and only read afterwards: a handler
+// cannot be handed the console it would have to restore.
+struct FatalRestore {
+  int keyboardFd = -1;
+  int outFd = -1;
+  termios saved{};
+};
+FatalRestore fatalRestore;
+
+// Two buffers, so that the one a handler may be reading is never the one
+// being written: the run thread fills the other, then publishes its index.
+std::string stopBytes[2];
+volatile std::sig_atomic_t stopBytesIndex = -1;  // -1: none
+
+extern "C" void onFatalSignal(int sig) {
+  if (fatalRestore.keyboardFd >= 0) {
+    tcsetattr(fatalRestore.keyboardFd, TCSANOW, &fatalRestore.saved);
+  }
+  if (fatalRestore.outFd >= 0) {
+    const int index = stopBytesIndex;
+    if (index >= 0) {
+      const std::string& bytes = stopBytes[index];
+      ssize_t ignored = write(fatalRestore.outFd, bytes.data(), bytes.size());
+      (void)ignored;
+    }
+    ssize_t ignored = write(fatalRestore.outFd, kTerminalResetSequence,
+                            sizeof(kTerminalResetSequence) - 1);
+    (void)ignored;
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
+RawTerminalMode::RawTerminalMode(int fd, Kind kind) : fd_(fd), kind_(kind) {
+  if (!isatty(fd) || tcgetattr(fd, &saved_) != 0) return;
+  usable_ = true;
+  enter();
+}
+
+void RawTerminalMode::enter() {
+  if (!usable_ || active_) return;
+  termios raw = saved_;
+  if (kind_ == Kind::EchoOff) {
+    raw.c_lflag &= ~(ECHO | ECHONL);  // typed keys would write over the screen
+    if (tcsetattr(fd_, TCSANOW, &raw) == 0) active_ = true;
+    return;
+  }
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP);  // bytes as typed
+  raw.c_iflag &= ~(INLCR | IGNCR | ICRNL);             // Enter stays CR
+  raw.c_iflag &= ~IXON;                                // Ctrl+S, Ctrl+Q are keys
+  raw.c_lflag &= ~(ECHO | ECHONL);                     // the program echoes
+  raw.c_lflag &= ~ICANON;                              // key by key
+  raw.c_lflag &= ~ISIG;                                // Ctrl+C, Ctrl+Z arrive as bytes
+  raw.c_lflag &= ~IEXTEN;                              // Ctrl+V is a key
+  raw.c_oflag &= ~OPOST;                               // output bytes unchanged
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(fd_, TCSANOW, &raw) == 0) active_ = true;
+}
+
+void RawTerminalMode::restore() {
+  if (!active_) return;
+  tcsetattr(fd_, TCSANOW, &saved_);
+  active_ = false;
+}
+
+void setFatalStopBytes(std::string_view bytes) {
+  if (bytes.empty()) {
+    stopBytesIndex = -1;
+    return;
+  }
+  const int next = stopBytesIndex == 0 ? 1 : 0;
+  stopBytes[next].assign(bytes);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  stopBytesIndex = next;
+}
+
+void installFatalSignalRestore(int keyboardFd, const termios& saved, int outFd) {
+  fatalRestore.keyboardFd = keyboardFd;
+  fatalRestore.saved = saved;
+  fatalRestore.outFd = outFd;
+  struct sigaction sa {};
+  sa.sa_handler = onFatalSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  for (int sig : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU,
+                  SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGIO}) {
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+}  // namespace zephranol

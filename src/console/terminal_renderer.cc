@@ -1,0 +1,347 @@
+// Drawing the differences between the screen model and the terminal.
+#include "console/terminal_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "console/cp437.h"
+
+namespace zephranol {
+
+namespace {
+
+// The PC colour numbers (blue = 1, red = 4) in ANSI order (red = 1, blue = 4).
+constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kBrightBit = 0x08;
+constexpr int kForeground = 30;
+constexpr int kBrightForeground = 90;
+constexpr int kBackground = 40;
+constexpr int kBackgroundMask = 0x70;
+// The longest gap between changed cells that is written again rather than
+// moved over (a cursor movement takes at least six bytes).
+constexpr int kMaxRewrite = 6;
+constexpr std::uint8_t kFirstAscii = 0x20;
+constexpr std::uint8_t kLastAscii = 0x7E;
+
+// Without colours: the standard look (SGR 0), reverse video for the dialog's box
+// (any colour on a non-black background), and the highlighted choice plain
+// and bold, so that it stands out of the reversed box.
+constexpr const char* kMonoReverse = "\x1b[0;7m";
+constexpr const char* kMonoHighlight = "\x1b[0;1m";
+
+char asciiStandIn(std::uint8_t b) {
+  if (b >= 0x20 && b < 0x7F) return static_cast<char>(b);
+  switch (b) {
+    case 0xC4:
+    case 0xCD:
+      return '-';
+    case 0xB3:
+    case 0xBA:
+      return '|';
+    case 0xDA:
+    case 0xBF:
+    case 0xC0:
+    case 0xD9:
+      return '+';
+    default:
+      return b == 0 ? ' ' : '?';
+  }
+}
+
+}  // namespace
+
+TerminalRenderer::TerminalRenderer(int rows, int cols, bool utf8, bool colour)
+    : gridRows_(rows),
+      gridCols_(cols),
+      winRows_(rows),
+      winCols_(cols),
+      utf8_(utf8),
+      colour_(colour),
+      front_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), kUnknownCell) {}
+
+std::string TerminalRenderer::resetSequence() { return "\x1b[0m\x1b[?25h"; }
+
+void TerminalRenderer::moveTo(int row, int col) {
+  if (row == termRow_ && col == termCol_) return;
+  out_ += "\x1b[";
+  out_ += std::to_string(row + 1);
+  out_ += ';';
+  out_ += std::to_string(col + 1);
+  out_ += 'H';
+  termRow_ = row;
+  termCol_ = col;
+  lastRow_ = row;
+}
+
+void TerminalRenderer::setAttr(std::uint8_t attr) {
+  if (!colour_ && attr != kStandardColour) {
+    // Only three looks without colours; the highlight keeps its own value.
+    if ((attr & kBackgroundMask) == 0) {
+      attr = kStandardColour;
+    } else if (attr != kChoiceColour) {
+      attr = kBoxColour;
+    }
+  }
+  if (attr == termAttr_) return;
+  termAttr_ = attr;
+  if (attr == kStandardColour) {
+    out_ += "\x1b[0m";
+    return;
+  }
+  if (!colour_) {
+    out_ += attr == kChoiceColour ? kMonoHighlight : kMonoReverse;
+    return;
+  }
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  out_ += "\x1b[0;";
+  out_ += std::to_string(((fg & kBrightBit) ? kBrightForeground : kForeground) +
+                         kAnsiColour[fg & 0x07]);
+  out_ += ';';
+  out_ += std::to_string(kBackground + kAnsiColour[bg]);
+  out_ += 'm';
+}
+
+void TerminalRenderer::putGlyph(std::uint8_t byte) {
+  if (byte >= kFirstAscii && byte <= kLastAscii) {
+    out_ += static_cast<char>(byte);  // the same glyph in every form
+  } else if (utf8_) {
+    appendUtf8(out_, cp437Glyph(byte));
+  } else {
+    out_ += asciiStandIn(byte);
+  }
+  // After the last column the terminal waits to wrap; never rely on that.
+  if (++termCol_ >= winCols_) termRow_ = termCol_ = -1;
+}
+
+void TerminalRenderer::paintCell(int row, int col, const Cell& cell) {
+  Cell& shown = front(row, col);
+  if (cell == shown) return;
+  // A few cells already shown, in the colour in force, cost less written
+  // again than a cursor movement over them.
+  if (row == termRow_ && termCol_ >= 0 && col > termCol_ && col - termCol_ <= kMaxRewrite) {
+    bool same = true;
+    for (int c = termCol_; c < col && same; ++c) same = front(row, c).attr == termAttr_;
+    if (same) {
+      for (int c = termCol_; c < col; ++c) putGlyph(front(row, c).byte);
+    }
+  }
+  moveTo(row, col);
+  setAttr(cell.attr);
+  putGlyph(cell.byte);
+  shown = cell;
+}
+
+void TerminalRenderer::lineFeedAtBottom() {
+  // The new bottom row is blank in the standard colour (terminals fill it
+  // with the current background).
+  setAttr(kStandardColour);
+  if (termRow_ != winRows_ - 1) moveTo(winRows_ - 1, 0);
+  out_ += "\r\n";
+  termRow_ = lastRow_ = winRows_ - 1;
+  termCol_ = 0;
+}
+
+bool TerminalRenderer::blankShown(int row) {
+  const Cell* shown = &front(row, 0);
+  for (int c = 0; c < winCols_; ++c) {
+    if (!(shown[c] == kBlankCell || shown[c] == kUnknownCell)) return false;
+  }
+  return true;
+}
+
+// The row's cells up to its last one that is not blank, from column 0 where
+// the cursor stands, on a row that shows blanks.
+void TerminalRenderer::writeRowText(int row, const Cell* cells) {
+  int last = gridCols_ - 1;
+  while (last >= 0 && cells[last] == kBlankCell) --last;
+  for (int c = 0; c <= last; ++c) {
+    setAttr(cells[c].attr);
+    putGlyph(cells[c].byte);
+    front(row, c) = cells[c];
+  }
+}
+
+void TerminalRenderer::eraseRow(int row) {
+  setAttr(kStandardColour);
+  moveTo(row, 0);
+  out_ += "\x1b[2K";
+  std::fill(front_.begin() + static_cast<std::ptrdiff_t>(row) * winCols_,
+            front_.begin() + static_cast<std::ptrdiff_t>(row + 1) * winCols_, kBlankCell);
+}
+
+const std::string& TerminalRenderer::update(ScreenGrid& grid) {
+  out_.clear();
+  long long scroll = -1;
+  if (winCols_ >= gridCols_) {
+    if (layout_ != Layout::InPlace) {
+      // Back from another layout: the window is drawn again from the first
+      // row that is not in the history.
+      const int top = viewTop_;
+      viewTop_ = sheetTop_;
+      scroll = inPlaceScroll(grid);
+      if (scroll < 0) {
+        viewTop_ = top;
+      } else {
+        viewLeft_ = 0;
+        redraw_ = true;
+      }
+    } else {
+      scroll = inPlaceScroll(grid);
+    }
+  }
+  if (scroll >= 0) {
+    drawInPlace(grid, scroll);
+  } else if (winCols_ < gridCols_ && grid.focus().empty()) {
+    drawWrapped(grid);
+  } else {
+    drawClipped(grid);
+  }
+  if (grid.bells() > 0) out_ += '\a';
+  if (termAttr_ != kStandardColour) setAttr(kStandardColour);
+  placeCursor(grid);
+  grid.takeChanges();
+  return out_;
+}
+
+GridRect TerminalRenderer::focusOf(const ScreenGrid& grid) const {
+  const GridRect& f = grid.focus();
+  return f.empty() ? GridRect{grid.cursorRow(), grid.cursorCol(), grid.cursorRow(), grid.cursorCol()}
+                   : f;
+}
+
+TerminalRenderer::SheetRow TerminalRenderer::sheetRow(const ScreenGrid& grid, long long index) const {
+  const long long k = grid.scrolledRows();
+  if (index < 0) return {};
+  if (index < k) {
+    if (index >= grid.leftRows()) return {};  // not kept: the terminal has what it has
+    const int i = static_cast<int>(index);
+    return {&grid.leftCell(i, 0), grid.leftSpan(i)};
+  }
+  if (index - k >= gridRows_) return {};
+  const int r = static_cast<int>(index - k);
+  return {&grid.cell(r, 0), grid.dirtySpan(r)};
+}
+
+// Before this frame grid row 0 stood on window row t; k rows left the grid
+// since. After s line feeds on the bottom row it stands on t + k - s: the
+// least s that shows the whole grid when it fits, else the grid's rows down
+// to the focus, with no line of the history on the window above them.
+long long TerminalRenderer::inPlaceScroll(const ScreenGrid& grid) const {
+  const long long t = -static_cast<long long>(viewTop_);
+  const long long k = grid.scrolledRows();
+  const GridRect f = focusOf(grid);
+  long long s = 0;
+  if (gridRows_ <= winRows_) {
+    s = std::max(0LL, t + k + gridRows_ - winRows_);
+  } else {
+    s = std::max({0LL, t + k, t + k + f.bottom - (winRows_ - 1)});
+  }
+  const long long at = t + k - s;
+  if (at + f.top < 0 || at + f.bottom > winRows_ - 1) return -1;
+  return s;
+}
+
+// Sheet row p - t stands on window row p now: the rows that are about to
+// leave (or the grid rows that move up to their place) get their changes,
+// every cell after a resize; rows above t are lines of the history the
+// terminal shows and stay as they are. Each of the s line feeds then pushes
+// the top row into the history and opens a blank bottom row for the sheet
+// row that comes next.
+void TerminalRenderer::drawInPlace(ScreenGrid& grid, long long scroll) {
+  const long long t = -static_cast<long long>(viewTop_);
+  const long long k = grid.scrolledRows();
+  const int rows = winRows_;
+  const int first = static_cast<int>(std::clamp<long long>(t, 0, rows));
+  const int cursorAt = termRow_ >= 0 ? termRow_ : -1;
+  for (int p = first; p < rows; ++p) {
+    const SheetRow row = sheetRow(grid, p - t);
+    if (redraw_) {
+      eraseRow(p);
+      if (row.cells == nullptr) continue;
+      for (int c = 0; c < gridCols_; ++c) paintCell(p, c, row.cells[c]);
+    } else if (row.cells != nullptr && !row.span.empty()) {
+      if (cursorAt >= 0 && p > cursorAt && lastRow_ == p - 1 && row.span.first == 0 &&
+          blankShown(p)) {
+        // New lines below the cursor are written as a plain program writes
+        // them, by line feeds: they land right whatever size the window
+        // has taken since it was last looked at.
+        setAttr(kStandardColour);
+        out_ += "\r\n";
+        termRow_ = lastRow_ = p;
+        termCol_ = 0;
+        writeRowText(p, row.cells);
+        continue;
+      }
+      for (int c = row.span.first; c <= row.span.last; ++c) paintCell(p, c, row.cells[c]);
+    }
+  }
+  for (long long j = 0; j < scroll; ++j) {
+    lineFeedAtBottom();
+    const SheetRow row = sheetRow(grid, rows + j - t);
+    if (row.cells == nullptr) continue;
+    int last = gridCols_ - 1;
+    while (last >= 0 && row.cells[last] == kBlankCell) --last;
+    for (int c = 0; c <= last; ++c) {
+      setAttr(row.cells[c].attr);
+      putGlyph(row.cells[c].byte);
+    }
+  }
+  if (scroll > 0) {
+    const int moved = static_cast<int>(std::min<long long>(scroll, rows));
+    const std::size_t shift = static_cast<std::size_t>(moved) * static_cast<std::size_t>(winCols_);
+    std::move(front_.begin() + static_cast<std::ptrdiff_t>(shift), front_.end(), front_.begin());
+    for (int y = rows - moved; y < rows; ++y) {
+      Cell* shown = &front(y, 0);
+      std::fill(shown, shown + winCols_, kBlankCell);
+      const SheetRow row = sheetRow(grid, y + scroll - t);
+      if (row.cells != nullptr) std::copy(row.cells, row.cells + gridCols_, shown);
+    }
+  }
+  viewTop_ = static_cast<int>(-(t + k - scroll));
+  viewLeft_ = 0;
+  sheetTop_ = std::max(0, viewTop_);
+  layout_ = Layout::InPlace;
+  skipRow_ = -1;
+  redraw_ = false;
+}
+
+const std::string& TerminalRenderer::drawOverlay(std::string_view text, const ScreenGrid& grid) {
+  out_.clear();
+  // Short of the last column, where the terminal would wait to wrap.
+  const std::size_t width = static_cast<std::size_t>(std::max(winCols_ - 1, 0));
+  text = text.substr(0, std::min(text.size(), width));
+  setAttr(kStandardColour);
+  moveTo(winRows_ - 1, 0);
+  out_ += kMonoReverse;
+  for (const char c : text) putGlyph(static_cast<std::uint8_t>(c));
+  out_ += "\x1b[0m\x1b[K";
+  termAttr_ = kStandardColour;
+  overlayShown_ = true;
+  placeCursor(grid);
+  return out_;
+}
+
+const std::string& TerminalRenderer::removeOverlay(const ScreenGrid& grid) {
+  out_.clear();
+  if (!overlayShown_) return out_;
+  overlayShown_ = false;
+  const int row = winRows_ - 1;
+  setAttr(kStandardColour);
+  moveTo(row, 0);
+  out_ += "\x1b[2K";
+  // The row is blank now; what was unknown beneath the overlay stays blank.
+  const auto first = front_.begin() + static_cast<std::ptrdiff_t>(row) * winCols_;
+  std::vector<Cell> beneath(first, first + winCols_);
+  std::fill(first, first + winCols_, kBlankCell);
+  for (int c = 0; c < winCols_; ++c) {
+    const Cell& cell = beneath[static_cast<std::size_t>(c)];
+    if (!(cell == kUnknownCell)) paintCell(row, c, cell);
+  }
+  if (termAttr_ != kStandardColour) setAttr(kStandardColour);
+  placeCursor(grid);
+  return out_;
+}
+
+}  // namespace zephranol

@@ -1,0 +1,45 @@
+// Wiring the services of a run together, and its orderly end.
+#include "context/run_context.h"
+
+#include "console/error_handler.h"
+#include "console/run_reports.h"
+#include "console/unrecoverable_failure.h"
+#include "tables/named_fields.h"
+
+namespace zephranol {
+
+RunContext::RunContext(FileSystem& fileSystem, ConsoleBackend& backend, GivenAnswers givenAnswers)
+    : files(fileSystem),
+      tables(errors, fileSystem),
+      transcript(errors, fileSystem),
+      console(backend, errors, transcript),
+      prompts(console, errors),
+      given(std::move(givenAnswers)) {
+  installDefaultErrorHandler(errors, console, given.onError);
+  installUnrecoverableEnd(errors, console, transcript, files);
+  errors.installCancelPoll([this] { console.pollKeyboard(); });
+}
+
+NameResolver RunContext::nameResolver() {
+  return [this](const std::string& name) { return resolveName(tables, vars, errors, name); };
+}
+
+int endRun(RunContext& ctx) {
+  ctx.tables.closeAllTables();
+  ctx.transcript.closeFile();
+  // A file given up without a dialog may have left the run with nothing to
+  // compute: the run does not end as a success without naming it.
+  if (const auto& inUse = ctx.errors.filesInUse(); !inUse.empty()) {
+    ctx.console.printError(filesInUseReport(inUse));
+    ctx.errors.raiseExitStatus(1);
+  }
+  // So may a result whose name led elsewhere when it was closed.
+  if (const auto& lost = ctx.errors.filesLost(); !lost.empty()) {
+    ctx.console.printError(filesLostReport(lost));
+    ctx.errors.raiseExitStatus(1);
+  }
+  ctx.console.restore();
+  return ctx.errors.exitStatus();
+}
+
+}  // namespace zephranol

@@ -1,0 +1,53 @@
+// RunContext: the one runtime context of a run. It owns the services every
+// part of the program uses (errors, run variables, table slots, transcript,
+// console, prompts) and is passed explicitly to the run sequence and the
+// phases; there are no globals behind it.
+#pragma once
+
+#include "console/answer_prompt.h"
+#include "console/console.h"
+#include "console/console_backend.h"
+#include "console/given_answers.h"
+#include "console/transcript.h"
+#include "core/error_channel.h"
+#include "core/file_system.h"
+#include "core/run_variables.h"
+#include "tables/table_slots.h"
+#include "values/evaluate_answer.h"
+
+namespace zephranol {
+
+struct RunContext {
+  // Installs defaultErrorHandler (answering as `given` says) and the
+  // unrecoverable-failure end.
+  RunContext(FileSystem& fileSystem, ConsoleBackend& backend, GivenAnswers given = {});
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  FileSystem& files;
+  ErrorChannel errors;
+  RunVariables vars;
+  TableSlots tables;
+  Transcript transcript;
+  Console console;
+  AnswerPrompt prompts;
+  // The answers given before the run, taken by the questions and dialogs.
+  const GivenAnswers given;
+
+  // Called by the phases in their loops, as often as they like (see
+  // ErrorChannel::pollCancel).
+  void pollKeyboard() { errors.pollCancel(); }
+
+  // Names at the prompts: a field of the current table, else a run variable.
+  NameResolver nameResolver();
+
+  static constexpr int kPollStride = ErrorChannel::kPollStride;
+};
+
+// The end of the run: closes all tables and the transcript file (with its
+// end mark), names on standard error the files given up as in use by
+// another program (the status is then at least 1), gives the console back,
+// and returns the exit status.
+int endRun(RunContext& ctx);
+
+}  // namespace zephranol

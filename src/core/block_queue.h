@@ -1,0 +1,69 @@
+// BlockQueue: blocks of records that the run thread fills in order, hands to
+// worker threads for a computation, and takes back in the same order a few
+// blocks later (see OrderedWork). Spent blocks are used again: on a long
+// walk, fresh memory for every block would cost more than the work it holds.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "core/ordered_work.h"
+#include "core/worker_threads.h"
+
+namespace zephranol {
+
+// Block: default-constructible, with a `count` of records in use.
+template <typename Block>
+class BlockQueue {
+ public:
+  // `threads` counts the run thread; two blocks per thread are handed over
+  // before the first is taken back.
+  explicit BlockQueue(unsigned threads = workerThreadCount())
+      : ahead_(kBlocksAheadPerThread * threads), work_(threads) {}
+
+  // A block to fill, empty.
+  Block& fresh() {
+    if (spare_.empty()) {
+      open_ = std::make_unique<Block>();
+    } else {
+      open_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    open_->count = 0;
+    return *open_;
+  }
+  // Hands the block from fresh() to `compute` (called with it on some
+  // thread); true when one is due to be taken back.
+  template <typename Compute>
+  bool submit(Compute compute) {
+    Block& block = *open_;
+    inFlight_.push_back(std::move(open_));
+    work_.submit([&block, compute] { compute(block); });
+    return inFlight_.size() > ahead_;
+  }
+  bool empty() const { return inFlight_.empty(); }
+  // The oldest block handed over, computed; valid until the next take.
+  // REQUIRES: !empty().
+  Block& take() {
+    work_.takeOldest();
+    if (taken_) spare_.push_back(std::move(taken_));
+    taken_ = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    return *taken_;
+  }
+
+ private:
+  static constexpr std::size_t kBlocksAheadPerThread = 2;
+  std::size_t ahead_;
+  std::unique_ptr<Block> open_;
+  std::unique_ptr<Block> taken_;
+  std::deque<std::unique_ptr<Block>> inFlight_;
+  std::vector<std::unique_ptr<Block>> spare_;
+  // Declared last, so destroyed first: the workers are gone before the
+  // blocks they write into.
+  OrderedWork work_;
+};
+
+}  // namespace zephranol

@@ -1,0 +1,61 @@
+// The command line: the arguments parsed into one CommandLine, or the one
+// line that says what is wrong with them. Pure: reads nothing but the
+// arguments, writes nothing.
+//
+// GNU form: "--name value" or "--name=value"; "--" ends the options; -h and
+// -V stand for --help and --version. A later option of the same name wins.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "console/given_answers.h"
+#include "program/input_check.h"
+
+namespace zephranol {
+
+// The limits the start-up text states, and the most records a table file
+// can count.
+inline constexpr long kMaxMatrices = 1024;
+inline constexpr long kMaxColumns = 1024;
+inline constexpr long kMaxRows = 4294967295L;
+
+struct CommandLine {
+  enum class Action { Run, Help, Version, Check, Csv };
+  Action action = Action::Run;
+  std::optional<long> matrices;
+  std::optional<long> rows;
+  std::optional<long> columns;
+  std::optional<std::string> direction;  // "C", "D" or "CD"
+  DialogAnswer onError = DialogAnswer::Ask;
+  bool force = false;                    // --csv replaces existing tables
+  std::vector<std::string> csvFiles;
+};
+
+// What is wrong, as one line without the program's name, e.g.
+// "unknown option '--x'".
+struct CommandLineError {
+  std::string message;
+};
+
+// args: the arguments after the program's name.
+std::variant<CommandLine, CommandLineError> parseCommandLine(
+    std::span<const std::string_view> args);
+
+// The answers the run takes as typed: each number in decimal, the direction
+// as given.
+GivenAnswers givenAnswers(const CommandLine& line);
+
+// The answers the input check weighs: the direction in capitals.
+CheckedAnswers checkedAnswers(const CommandLine& line);
+
+// The usage text of --help, ending with a line break.
+std::string usageText();
+// The line of --version, ending with a line break.
+std::string versionText();
+
+}  // namespace zephranol

@@ -1,0 +1,147 @@
+// The input check: the matrices one by one and against each other, the
+// answers given, the network against the matrices, and the answers that fit.
+#include "program/input_check.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "program/check_report.h"
+#include "program/input_names.h"
+#include "program/matrix_check.h"
+#include "program/matrix_findings.h"
+#include "program/network_check.h"
+
+namespace zephranol {
+
+namespace {
+
+// The table format's limit on fields, which iij.dbf has one of per matrix.
+constexpr long kMostMatrices = 2046;
+// What the start-up text promises.
+constexpr long kPromisedMatrices = 1024;
+
+std::uint32_t limitOf(const std::optional<long>& answer) {
+  if (!answer) return UINT32_MAX;
+  return static_cast<std::uint32_t>(std::clamp<long>(*answer, 0, UINT32_MAX));
+}
+
+void checkInputName(const InputName& input, CheckReport& report) {
+  if (input.ambiguous()) {
+    std::string names;
+    for (const std::string& n : input.variants) names += (names.empty() ? "" : ", ") + n;
+    report.finding("ambiguous names", input.exact,
+                   "not found under this name, and the folder holds several names that differ "
+                   "from it only in capitals (" + names +
+                       "): a run cannot tell which to use and stops with \"Open error: " +
+                       input.exact + "\"; keep one of them and name it " + input.exact);
+  } else if (!input.exactFound && input.used() != nullptr) {
+    report.note(input.exact, "found as " + *input.used() + ", which a run uses");
+  }
+}
+
+void checkAnswers(const CheckedAnswers& answers, CheckReport& report) {
+  if (answers.matrices && *answers.matrices < 2) {
+    report.finding("answers", "answers", "--matrices " + std::to_string(*answers.matrices) +
+                                             ": a divergence needs two matrices or more; "
+                                             "answer the number of matrices (network nodes)");
+  }
+  if (answers.matrices && *answers.matrices > kMostMatrices) {
+    report.finding("answers", "answers",
+                   "--matrices " + std::to_string(*answers.matrices) +
+                       ": a run stops with \"Create error: iij.dbf\", which holds at most " +
+                       std::to_string(kMostMatrices) + " matrices; use at most " +
+                       std::to_string(kPromisedMatrices));
+  }
+  if (answers.rows && *answers.rows < 1) {
+    report.finding("answers", "answers", "--rows " + std::to_string(*answers.rows) +
+                                             ": a run reads no cell and every value is 0; "
+                                             "answer the number of rows to use");
+  }
+  if (answers.columns && *answers.columns < 1) {
+    report.finding("answers", "answers", "--columns " + std::to_string(*answers.columns) +
+                                             ": a run reads no cell and every value is 0; "
+                                             "answer the number of columns to use");
+  }
+  if (answers.direction && *answers.direction != "C" && *answers.direction != "D" &&
+      *answers.direction != "CD") {
+    report.finding("answers", "answers", "--direction " + *answers.direction +
+                                             ": a run takes only C, D or CD; answer one of them");
+  }
+}
+
+// Matrices 1 ... looked, each read in one streaming pass and reported in the
+// order of their numbers. The reading is bound by the disk and the cells'
+// bytes (a few nanoseconds a cell), so it stays on this one thread.
+std::vector<MatrixSummary> checkMatrices(const FolderInputs& inputs, long looked, bool asked,
+                                         const ScanLimits& limits, CheckReport& report) {
+  const long highest = inputs.matrices.empty() ? 0 : inputs.matrices.rbegin()->first;
+  std::vector<MatrixSummary> summaries;
+  for (long number = 1; number <= looked; ++number) {
+    const auto it = inputs.matrices.find(number);
+    const InputName* input = it == inputs.matrices.end() ? nullptr : &it->second;
+    if (input != nullptr) checkInputName(*input, report);
+    if (input == nullptr || !input->found()) {
+      reportMissingMatrix(number, highest, asked, report);
+      summaries.push_back(MatrixSummary{number, false, 0, 0, 0, 0});
+      continue;
+    }
+    const MatrixScan scan = scanMatrix(*input->used(), limits);
+    summaries.push_back(reportMatrix(number, *input->used(), scan, report));
+  }
+  return summaries;
+}
+
+}  // namespace
+
+int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
+  CheckReport report(out);
+  const FolderInputs inputs = findInputs();
+  checkAnswers(answers, report);
+
+  ScanLimits limits;
+  limits.rows = limitOf(answers.rows);
+  limits.columns = limitOf(answers.columns);
+  const long highest = inputs.matrices.empty() ? 0 : inputs.matrices.rbegin()->first;
+  const long asked = answers.matrices ? std::clamp<long>(*answers.matrices, 0, kMostMatrices + 1)
+                                      : highest;
+  const long looked = std::min(asked, highest);
+
+  const std::vector<MatrixSummary> summaries =
+      checkMatrices(inputs, looked, answers.matrices.has_value(), limits, report);
+  if (asked > highest || highest == 0) reportMatricesBeyond(highest, asked, report);
+  for (const std::string& stray : inputs.strayMatrices) {
+    report.finding("stray matrix names", stray,
+                   "a run never opens this name (matrix numbers have no leading zeros); "
+                   "rename it, for example Matr1.dbf for Matr01.dbf");
+  }
+  const MatrixFit fit = reportMatricesTogether(summaries, answers, report);
+
+  checkInputName(inputs.network, report);
+  if (inputs.network.used() == nullptr) {
+    if (!inputs.network.ambiguous()) {
+      report.finding(kNetworkFileName, kNetworkFileName,
+                     "missing: a run stops with \"Open error: histcite.net\"; put the network "
+                     "that HistCite exported here under this name");
+    }
+  } else {
+    checkNetwork(*inputs.network.used(), answers.matrices.value_or(fit.matrices), report);
+  }
+
+  report.countUnlisted();
+  if (fit.matrices == 0) {
+    report.closingLine("Answers that fit: none, for want of a readable Matr1.dbf");
+  } else if (fit.columns == 0) {
+    report.closingLine("Answers that fit: none, as a run cannot add up the first field of " +
+                       matrixFileName(fit.firstWithoutColumns) + " (see above)");
+  } else {
+    report.closingLine("Answers that fit: --matrices " + std::to_string(fit.matrices) +
+                       " --rows " + std::to_string(fit.rows) + " --columns " +
+                       std::to_string(fit.columns));
+  }
+  return report.findings() == 0 ? 0 : 1;
+}
+
+}  // namespace zephranol

@@ -1,0 +1,88 @@
+// Process entry: reads the command line, then does what it asks. A run holds
+// the working folder, takes over the console as it is, runs the main routine
+// once with the answers given, and ends in order; a wrong command line
+// touches neither the screen nor a file.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "program/command_line.h"
+#include "console/break_signal.h"
+#include "console/posix_console_backend.h"
+#include "console/terminal_signals.h"
+#include "context/run_context.h"
+#include "core/folder_lock.h"
+#include "program/csv_import.h"
+#include "program/input_check.h"
+#include "program/run_sequence.h"
+
+namespace {
+
+// Set aside at the start and given back when memory runs out, so that the
+// report of that failure can still be put together and written.
+constexpr std::size_t kReportReserveBytes = 1 << 20;
+constexpr int kUsageStatus = 2;
+
+int runProgram(zephranol::GivenAnswers given) {
+  using namespace zephranol;
+  // Before anything is shown, deleted or written: a second run here would
+  // replace the first one's results under it.
+  if (holdWorkingFolder() == EWOULDBLOCK) {
+    const ssize_t ignored = ::write(2, kFolderHeldMessage, std::strlen(kFolderHeldMessage));
+    (void)ignored;
+    return 1;
+  }
+  installBreakHandlers();
+  installTerminalSignalHandlers();
+  PosixConsoleBackend backend;
+  RunContext ctx(posixFileSystem(), backend, std::move(given));
+  auto reserve = std::make_unique<char[]>(kReportReserveBytes);
+  try {
+    ZEPHRANOL(ctx);
+    return endRun(ctx);
+  } catch (const std::bad_alloc&) {
+    reserve.reset();
+    ctx.errors.unrecoverable(kMemoryExhausted, "Memory exhausted");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zephranol;
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const auto parsed = parseCommandLine(args);
+  if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+    std::cerr << "zephranol: " << error->message << "\nTry 'zephranol --help'.\n";
+    return kUsageStatus;
+  }
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      std::cout << usageText() << std::flush;
+      return 0;
+    case CommandLine::Action::Version:
+      std::cout << versionText() << std::flush;
+      return 0;
+    case CommandLine::Action::Check: {
+      const int status = checkInputs(checkedAnswers(line), std::cout);
+      std::cout.flush();
+      return status;
+    }
+    case CommandLine::Action::Csv: {
+      const int status = convertCsvFiles(posixFileSystem(), line.csvFiles, line.force,
+                                         std::cout, std::cerr);
+      std::cout.flush();
+      return status;
+    }
+    case CommandLine::Action::Run:
+      break;
+  }
+  return runProgram(givenAnswers(line));
+}

@@ -1,0 +1,132 @@
+// The command line: a table of argument lists and what they give.
+#include "program/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace zephranol {
+namespace {
+
+std::variant<CommandLine, CommandLineError> parse(std::vector<std::string_view> args) {
+  return parseCommandLine(args);
+}
+
+std::string errorOf(std::vector<std::string_view> args) {
+  const auto r = parse(std::move(args));
+  if (const auto* e = std::get_if<CommandLineError>(&r)) return e->message;
+  return "(no error)";
+}
+
+TEST(CommandLine, Errors) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string message;
+  } cases[] = {
+      {{"--x"}, "unknown option '--x'"},
+      {{"--x=1"}, "unknown option '--x'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--matrix=3"}, "unknown option '--matrix'"},  // no abbreviations
+      {{"--rows", "abc"}, "--rows: not a whole number: 'abc'"},
+      {{"--rows="}, "--rows: not a whole number: ''"},
+      {{"--rows=-3"}, "--rows: not a whole number: '-3'"},
+      {{"--rows=2.5"}, "--rows: not a whole number: '2.5'"},
+      {{"--rows=+3"}, "--rows: not a whole number: '+3'"},
+      {{"--rows=0"}, "--rows: out of range, 1 to 4294967295: '0'"},
+      {{"--rows=4294967296"}, "--rows: out of range, 1 to 4294967295: '4294967296'"},
+      {{"--rows=99999999999999999999999"},
+       "--rows: out of range, 1 to 4294967295: '99999999999999999999999'"},
+      {{"--matrices=1025"}, "--matrices: out of range, 1 to 1024: '1025'"},
+      {{"--columns", "2000"}, "--columns: out of range, 1 to 1024: '2000'"},
+      {{"--rows"}, "--rows: no value given"},
+      {{"--direction=x"}, "--direction: not C, D or CD: 'x'"},
+      {{"--direction=DC"}, "--direction: not C, D or CD: 'DC'"},
+      {{"--direction= C"}, "--direction: not C, D or CD: ' C'"},
+      {{"--on-error=retry"}, "--on-error: not quit or default: 'retry'"},
+      {{"--help=yes"}, "--help: takes no value"},
+      {{"extra"}, "unexpected argument 'extra'"},
+      {{"--", "--help"}, "unexpected argument '--help'"},
+      {{"--force"}, "--force: only with --csv"},
+      {{"--csv"}, "--csv: no CSV file named"},
+      {{"--csv", "--check", "a.csv"}, "--csv: cannot be combined with --check"},
+      {{"--csv", "a.csv", "--rows=3"}, "--csv: cannot be combined with --rows"},
+      // The first fault is the one named, even before --help.
+      {{"--bad", "--help"}, "unknown option '--bad'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf(c.args), c.message) << c.args[0];
+}
+
+TEST(CommandLine, Accepted) {
+  using Action = CommandLine::Action;
+  const struct {
+    std::vector<std::string_view> args;
+    Action action;
+    std::optional<long> matrices, rows, columns;
+    std::optional<std::string> direction;
+    DialogAnswer onError;
+  } cases[] = {
+      {{}, Action::Run, {}, {}, {}, {}, DialogAnswer::Ask},
+      {{"--matrices", "8", "--rows=4", "--columns", "05", "--direction=d"},
+       Action::Run, 8, 4, 5, "d", DialogAnswer::Ask},
+      {{"--rows=4294967295", "--matrices=1024", "--columns=1024", "--direction", "cD"},
+       Action::Run, 1024, 4294967295L, 1024, "cD", DialogAnswer::Ask},
+      {{"--rows=3", "--rows=7"}, Action::Run, {}, 7, {}, {}, DialogAnswer::Ask},  // the last wins
+      {{"--on-error=default"}, Action::Run, {}, {}, {}, {}, DialogAnswer::Default},
+      {{"--on-error", "quit"}, Action::Run, {}, {}, {}, {}, DialogAnswer::Quit},
+      {{"--check", "--columns=3"}, Action::Check, {}, {}, 3, {}, DialogAnswer::Ask},
+      {{"--check", "--on-error=quit"}, Action::Check, {}, {}, {}, {}, DialogAnswer::Quit},
+      {{"-h"}, Action::Help, {}, {}, {}, {}, DialogAnswer::Ask},
+      {{"--version", "--help"}, Action::Help, {}, {}, {}, {}, DialogAnswer::Ask},
+      {{"-V"}, Action::Version, {}, {}, {}, {}, DialogAnswer::Ask},
+      {{"--check", "--"}, Action::Check, {}, {}, {}, {}, DialogAnswer::Ask},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse(c.args);
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(r)) << errorOf(c.args);
+    const CommandLine& line = std::get<CommandLine>(r);
+    const std::string which = c.args.empty() ? "(none)" : std::string(c.args[0]);
+    EXPECT_EQ(line.action, c.action) << which;
+    EXPECT_EQ(line.matrices, c.matrices) << which;
+    EXPECT_EQ(line.rows, c.rows) << which;
+    EXPECT_EQ(line.columns, c.columns) << which;
+    EXPECT_EQ(line.direction, c.direction) << which;
+    EXPECT_EQ(line.onError, c.onError) << which;
+  }
+}
+
+TEST(CommandLine, CsvFilesAndForce) {
+  const auto r = parse({"--csv", "Matr1.csv", "--force", "--", "-odd.csv"});
+  ASSERT_TRUE(std::holds_alternative<CommandLine>(r));
+  const CommandLine& line = std::get<CommandLine>(r);
+  EXPECT_EQ(line.action, CommandLine::Action::Csv);
+  EXPECT_TRUE(line.force);
+  EXPECT_EQ(line.csvFiles, (std::vector<std::string>{"Matr1.csv", "-odd.csv"}));
+}
+
+TEST(CommandLine, GivenAnswersAreTheTextsTyped) {
+  const auto r = parse({"--matrices=008", "--rows=4", "--columns=5", "--direction=cd",
+                        "--on-error=default"});
+  const CommandLine& line = std::get<CommandLine>(r);
+  const GivenAnswers given = givenAnswers(line);
+  EXPECT_EQ(given.matrices, "8");
+  EXPECT_EQ(given.rows, "4");
+  EXPECT_EQ(given.columns, "5");
+  EXPECT_EQ(given.direction, "cd");
+  EXPECT_EQ(given.onError, DialogAnswer::Default);
+  EXPECT_TRUE(given.passPauses());
+  EXPECT_EQ(checkedAnswers(line).direction, "CD");
+  // Three answers of four: the pauses still wait.
+  const auto three = parse({"--matrices=8", "--rows=4", "--columns=5"});
+  EXPECT_FALSE(givenAnswers(std::get<CommandLine>(three)).passPauses());
+  EXPECT_FALSE(checkedAnswers(std::get<CommandLine>(three)).direction.has_value());
+}
+
+TEST(CommandLine, UsageNamesEveryOptionAndTheLimits) {
+  const std::string usage = usageText();
+  for (const char* option : {"--matrices", "--rows", "--columns", "--direction", "--on-error",
+                             "--check", "--csv", "--force", "--help", "--version", "1024"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(versionText(), "zephranol 1.0\n");
+}
+
+}  // namespace
+}  // namespace zephranol
