@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "divergence/divergence_table.h"
 #include "context/run_context.h"
+#include "divergence/divergence_table.h"
 #include "support/quiet_console_backend.h"
 #include "support/scratch_dir.h"
 

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "divergence/divergence_table.h"
-#include "divergence/memory_budget.h"
 #include "context/run_context.h"
 #include "core/worker_threads.h"
+#include "divergence/divergence_table.h"
+#include "divergence/memory_budget.h"
 #include "support/quiet_console_backend.h"
 #include "support/scratch_dir.h"
 

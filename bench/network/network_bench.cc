@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "console/console_backend.h"
+#include "context/run_context.h"
+#include "core/worker_threads.h"
 #include "network/arc_reports.h"
 #include "network/arc_weighting.h"
 #include "network/path_revision.h"
 #include "network/transition_table.h"
-#include "console/console_backend.h"
-#include "context/run_context.h"
-#include "core/worker_threads.h"
 #include "support/scratch_dir.h"
 #include "tables/table_format.h"
 

@@ -1,4 +1,5 @@
-// The break flag: the program's only global, written by signal handlers.
+// The break flag, set by the handlers of SIGINT, SIGHUP and SIGTERM and read
+// by the run thread.
 #include "console/break_signal.h"
 
 #include <csignal>

@@ -34,14 +34,12 @@ struct RunContext {
   // The answers given before the run, taken by the questions and dialogs.
   const GivenAnswers given;
 
-  // Called by the phases in their loops, as often as they like (see
-  // ErrorChannel::pollCancel).
-  void pollKeyboard() { errors.pollCancel(); }
+  // Called by the phases in their loops, as often as they like: looks for
+  // a cancel key now and then (see ErrorChannel::pollCancel).
+  void pollCancel() { errors.pollCancel(); }
 
   // Names at the prompts: a field of the current table, else a run variable.
   NameResolver nameResolver();
-
-  static constexpr int kPollStride = ErrorChannel::kPollStride;
 };
 
 // The end of the run: closes all tables and the transcript file (with its

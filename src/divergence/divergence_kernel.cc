@@ -34,16 +34,16 @@ Value cellValue(double v) { return Value{NumValue::dbl(v, floatWidth(v), 0)}; }
 }  // namespace
 
 bool addDivergenceTerm(ErrorChannel& errors, const Value& q, const Value& p, Value& sum) {
-  std::optional<Value> ratio = numDivide(errors, q, p);
+  std::optional<Value> ratio = evalDivide(errors, q, p);
   if (!ratio) return false;
   // A substitute that is not a number passes on to the product, which
   // reports it.
   Value logarithm = isNumber(*ratio) ? Value{naturalLog(std::get<NumValue>(*ratio))} : *ratio;
-  std::optional<Value> product = numMultiply(errors, q, logarithm);
+  std::optional<Value> product = evalMultiply(errors, q, logarithm);
   if (!product) return false;
-  std::optional<Value> term = numDivide(errors, *product, Value{naturalLog(NumValue::int32(2))});
+  std::optional<Value> term = evalDivide(errors, *product, Value{naturalLog(NumValue::int32(2))});
   if (!term) return false;
-  std::optional<Value> next = numAdd(errors, sum, *term);
+  std::optional<Value> next = evalAdd(errors, sum, *term);
   if (!next) return false;
   sum = std::move(*next);
   return true;
@@ -98,10 +98,10 @@ std::optional<PairOutcome> generalPair(ErrorChannel& errors, const DecodedMatrix
     if (errors.endRequested()) return std::nullopt;
     for (std::uint32_t c = 0; c < a.cols; ++c) {
       Value cellB = r < b.rows ? cellValue(b.row(r)[c]) : Value{b.blankValue(c)};
-      std::optional<Value> q = numDivide(errors, cellValue(a.row(r)[c]), total1);
+      std::optional<Value> q = evalDivide(errors, cellValue(a.row(r)[c]), total1);
       if (!q) return std::nullopt;
       outcome.lastQ = *q;
-      std::optional<Value> p = numDivide(errors, cellB, total2);
+      std::optional<Value> p = evalDivide(errors, cellB, total2);
       if (!p) return std::nullopt;
       outcome.lastP = *p;
       if (!addDivergenceTerm(errors, *q, *p, outcome.sum)) return std::nullopt;

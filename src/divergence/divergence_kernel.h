@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "divergence/matrix_cache.h"
 #include "core/error_channel.h"
 #include "core/value.h"
+#include "divergence/matrix_cache.h"
 
 namespace zephranol {
 

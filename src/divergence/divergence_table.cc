@@ -16,17 +16,18 @@
 #include <limits>
 #include <memory>
 
+#include "context/phase_progress.h"
+#include "context/run_context.h"
+#include "core/worker_threads.h"
 #include "divergence/divergence_kernel.h"
 #include "divergence/divergence_names.h"
 #include "divergence/matrix_cache.h"
 #include "divergence/matrix_decoder.h"
 #include "divergence/memory_budget.h"
+#include "divergence/pair_result.h"
 #include "divergence/pair_workers.h"
 #include "divergence/phase_answers.h"
 #include "divergence/step_by_step_pair.h"
-#include "core/worker_threads.h"
-#include "context/phase_progress.h"
-#include "context/run_context.h"
 #include "tables/named_fields.h"
 #include "tables/structure_tables.h"
 #include "tables/table_format.h"
@@ -109,7 +110,7 @@ class DivergencePhase {
     if (!readMatrixCount()) return false;
     const long long rows = std::min(matrixCount_, kStructureRowLimit);
     for (long long n = 1; n <= rows; ++n) {
-      ctx_.pollKeyboard();
+      ctx_.pollCancel();
       tables_.appendBlank();
       writeNamedField(tables_, errors_, kQualifierField, kFieldNameField, Value{matrixName(n)});
       if (ending()) return false;
@@ -127,7 +128,7 @@ class DivergencePhase {
     if (ending()) return false;
     setCounter(1);
     for (long long n = 1; n <= matrixCount_; ++n) {
-      ctx_.pollKeyboard();
+      ctx_.pollCancel();
       tables_.appendBlank();
       if (ending()) return false;
       setCounter(n + 1);
@@ -152,7 +153,7 @@ class DivergencePhase {
         if (r == c && c < matrixCount_) ++c;
         if (r == c && c == matrixCount_) break;
         progress.set(done++);
-        ctx_.pollKeyboard();
+        ctx_.pollCancel();
         if (ending()) break;
         if (!(ok = computePair(r, c))) break;
         ++c;
@@ -203,7 +204,7 @@ class DivergencePhase {
                                        std::uint32_t rowCount, long long c) {
     if (workers_) {
       std::optional<PairSum> sum = workers_->take(record_, static_cast<std::size_t>(c), [this] {
-        ctx_.pollKeyboard();
+        ctx_.pollCancel();
         return !ending();
       });
       if (sum) {
@@ -339,14 +340,7 @@ class DivergencePhase {
       tables_.closeTable();
       if (ending()) return false;
     }
-    tables_.selectSlot(kTableSlot);
-    std::optional<Value> scaled =
-        numMultiply(errors_, outcome->sum, Value{NumValue::int32(kScale)});
-    if (!scaled) return false;
-    // Field c of the divergence table is the one named MATR<c>: writing it
-    // by position is writing it by that name.
-    tables_.putField(static_cast<int>(c), *scaled);
-    return !ending();
+    return writePairResult(ctx_, c, outcome->sum);
   }
 
   // The work variables as the steps leave them after this pair.

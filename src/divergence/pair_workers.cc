@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "divergence/divergence_kernel.h"
 #include "core/worker_threads.h"
+#include "divergence/divergence_kernel.h"
 
 namespace zephranol {
 

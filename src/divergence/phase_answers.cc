@@ -23,7 +23,7 @@ std::optional<Value> readCountAnswer(const RunVariables& vars, ErrorChannel& err
 }
 
 std::optional<bool> withinBound(ErrorChannel& errors, const Value& counter, const Value& bound) {
-  std::optional<Value> r = numCompare(errors, counter, bound, CompareOp::LessEqual);
+  std::optional<Value> r = evalCompare(errors, counter, bound, CompareOp::LessEqual);
   if (!r) return std::nullopt;
   const bool* b = std::get_if<bool>(&*r);
   return b != nullptr && *b;

@@ -12,9 +12,10 @@
 
 #include <vector>
 
+#include "context/run_context.h"
 #include "divergence/divergence_kernel.h"
 #include "divergence/divergence_names.h"
-#include "context/run_context.h"
+#include "divergence/pair_result.h"
 #include "tables/named_fields.h"
 #include "values/num_arith.h"
 
@@ -40,7 +41,7 @@ class StepByStepPair {
 
   // VR <= VROW and A is not past its last record; nothing when ending.
   std::optional<bool> rowContinues(const Value& vr) {
-    ctx_.pollKeyboard();
+    ctx_.pollCancel();
     if (ending()) return std::nullopt;
     const Value* vrow = answer(vrow_, "VROW");
     if (vrow == nullptr) return std::nullopt;
@@ -81,7 +82,7 @@ class StepByStepPair {
   }
 
   bool increment(Value& counter) {
-    std::optional<Value> next = numAdd(errors_, counter, Value{NumValue::int32(1)});
+    std::optional<Value> next = evalAdd(errors_, counter, Value{NumValue::int32(1)});
     if (!next) return false;
     counter = std::move(*next);
     return true;
@@ -126,7 +127,7 @@ class StepByStepPair {
   bool addCell(long long slot, const Value& vc, std::optional<Value>& nameVar, Value& total) {
     std::optional<Value> v = cell(slot, vc, nameVar);
     if (!v || ending()) return false;
-    std::optional<Value> sum = numAdd(errors_, total, *v);
+    std::optional<Value> sum = evalAdd(errors_, total, *v);
     if (!sum) return false;
     total = std::move(*sum);
     return true;
@@ -151,7 +152,7 @@ class StepByStepPair {
                                 const Value& total) {
     std::optional<Value> v = cell(slot, vc, nameVar);
     if (!v || ending()) return std::nullopt;
-    return numDivide(errors_, *v, total);
+    return evalDivide(errors_, *v, total);
   }
 
   bool rewind() {
@@ -218,11 +219,7 @@ bool computePairStepByStep(RunContext& ctx, long long c, PairVariables& pair) {
   walk.closeBoth();
   if (ctx.errors.endRequested()) return false;
 
-  ctx.tables.selectSlot(kTableSlot);
-  std::optional<Value> scaled = numMultiply(ctx.errors, sum, Value{NumValue::int32(kScale)});
-  if (!scaled) return false;
-  writeNamedField(ctx.tables, ctx.errors, kQualifierField, ctx.tables.fieldName(c), *scaled);
-  return !ctx.errors.endRequested();
+  return writePairResult(ctx, c, sum);
 }
 
 }  // namespace zephranol

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "divergence/divergence_names.h"
 #include "context/run_context.h"
+#include "divergence/divergence_names.h"
 #include "tables/named_fields.h"
 
 namespace zephranol {
@@ -83,7 +83,7 @@ void fillTriangle(RunContext& ctx, const SquareValues& iij, const char* fileName
     const int x = static_cast<int>(tables.recordNumber());
     if (x > iij.records()) break;
     for (int y = 1; y <= iij.fields(); ++y) tables.putField(y, mirroredValue(iij, t, x, y, zero));
-    ctx.pollKeyboard();
+    ctx.pollCancel();
     tables.skip(1);
   }
   tables.closeTable();
@@ -99,7 +99,7 @@ void buildTriangleTables(RunContext& ctx) {
   const Value zero{NumValue::int32(0)};
   tables.goTop();
   while (!tables.atEnd() && !errors.endRequested()) {
-    ctx.pollKeyboard();
+    ctx.pollCancel();
     writeNamedField(tables, errors, kQualifierField,
                     tables.fieldName(static_cast<long long>(tables.recordNumber())), zero);
     tables.skip(1);

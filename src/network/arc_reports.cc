@@ -4,12 +4,12 @@
 // network file and end with an empty line.
 #include "network/arc_reports.h"
 
+#include "context/run_context.h"
 #include "network/network_names.h"
 #include "network/phase_fields.h"
 #include "network/report_body.h"
 #include "network/report_lines.h"
 #include "network/section_header.h"
-#include "context/run_context.h"
 #include "values/text_ops.h"
 
 namespace zephranol {
@@ -31,7 +31,7 @@ void beginReport(RunContext& ctx, const char* fileName) {
   if (ctx.errors.endRequested()) return;
   ctx.transcript.setEnabled(true);
   while (!holdsSectionHeader(kReportHeaderEnd, readText(ctx, kLineField)) && !tables.atEnd()) {
-    ctx.pollKeyboard();
+    ctx.pollCancel();
     if (ctx.errors.endRequested()) return;
     ctx.console.printLine(trimRight(readText(ctx, kLineField)));
     tables.skip(1);

@@ -4,13 +4,13 @@
 // every line was rewritten, so a run that ends on a bad arc leaves it alone.
 #include "network/arc_weighting.h"
 
+#include "context/phase_progress.h"
+#include "context/run_context.h"
 #include "network/arc_line.h"
 #include "network/line_table.h"
 #include "network/network_names.h"
 #include "network/phase_fields.h"
 #include "network/value_table.h"
-#include "context/phase_progress.h"
-#include "context/run_context.h"
 #include "values/number_text.h"
 #include "values/text_ops.h"
 
@@ -28,7 +28,7 @@ void weightArcLines(RunContext& ctx) {
   PhaseProgress progress(ctx, "Weighting", "lines", tables.lastRecord() - first + 1);
   while (!tables.atEnd() && !ctx.errors.endRequested()) {
     progress.set(tables.recordNumber() - first);
-    ctx.pollKeyboard();
+    ctx.pollCancel();
     if (ctx.errors.endRequested()) return;
     const std::string text = readText(ctx, kLineField);
     ArcLineParts parts = splitArcLine(text);
@@ -63,7 +63,7 @@ void writeNetwork(RunContext& ctx, const char* fileName) {
   if (ctx.errors.endRequested()) return;
   ctx.transcript.setEnabled(true);
   while (!tables.atEnd() && !ctx.errors.endRequested()) {
-    ctx.pollKeyboard();
+    ctx.pollCancel();
     if (ctx.errors.endRequested()) break;
     ctx.console.printLine(trimRight(readText(ctx, kLineField)));
     tables.skip(1);

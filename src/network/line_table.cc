@@ -1,10 +1,10 @@
 // Building the line table from the network file.
 #include "network/line_table.h"
 
+#include "context/run_context.h"
 #include "network/network_names.h"
 #include "network/phase_fields.h"
 #include "network/section_header.h"
-#include "context/run_context.h"
 #include "tables/structure_tables.h"
 
 namespace zephranol {

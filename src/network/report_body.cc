@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "network/network_names.h"
-#include "network/phase_fields.h"
 #include "context/run_context.h"
 #include "core/block_queue.h"
+#include "network/network_names.h"
+#include "network/phase_fields.h"
 #include "tables/field_codec.h"
 
 namespace zephranol {
@@ -77,7 +77,7 @@ void formatBlock(Block& block, const TransitionLayout& layout, std::size_t recor
 bool printBlock(RunContext& ctx, const Block& block) {
   std::size_t line = 0;
   for (std::size_t r = 0; r < block.count; ++r) {
-    ctx.pollKeyboard();
+    ctx.pollCancel();
     if (ctx.errors.endRequested()) return false;
     for (; line < block.recordEnds[r]; ++line) ctx.console.printLine(block.lines.line(line));
   }
@@ -116,7 +116,7 @@ void writeReportBody(RunContext& ctx, const TransitionLayout& layout, bool revis
     block.records.resize(kRecordsPerBlock);
     block.bytes.resize(kRecordsPerBlock * recordLength);
     for (std::size_t walked = 0; walked < kRecordsPerBlock && !tables.atEnd(); ++walked) {
-      ctx.pollKeyboard();
+      ctx.pollCancel();
       if (ctx.errors.endRequested()) return;
       // The deletion mark first, as it reads the record.
       const bool revised = tables.isDeleted();

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "network/network_names.h"
-#include "network/phase_fields.h"
 #include "context/run_context.h"
 #include "core/block_queue.h"
+#include "network/network_names.h"
+#include "network/phase_fields.h"
 #include "tables/field_codec.h"
 
 namespace zephranol {
@@ -63,7 +63,7 @@ std::vector<TransitionRow> readTransitionsInOrder(RunContext& ctx) {
     Block& block = queue.fresh();
     block.bytes.resize(kRecordsPerBlock * recordLength);
     for (; block.count < kRecordsPerBlock && !tables.atEnd(); tables.skip(1)) {
-      ctx.pollKeyboard();
+      ctx.pollCancel();
       if (ctx.errors.endRequested()) return {};
       TransitionRow& row = block.rows[block.count];
       // NCITING first, as it reads the record.
@@ -126,7 +126,7 @@ void writeRevisions(RunContext& ctx, const std::vector<TransitionRow>& rows,
   };
   const auto write = [&](const Block& block) {
     for (std::size_t n = 0; n < block.count; ++n) {
-      ctx.pollKeyboard();
+      ctx.pollCancel();
       if (ctx.errors.endRequested()) return false;
       const Write& w = block.writes[n];
       tables.goTo(w.record);

@@ -9,15 +9,15 @@
 
 #include <vector>
 
+#include "context/phase_progress.h"
+#include "context/run_context.h"
+#include "core/worker_threads.h"
 #include "network/line_table.h"
 #include "network/network_names.h"
 #include "network/path_revision.h"
 #include "network/phase_fields.h"
 #include "network/revision_records.h"
 #include "network/value_table.h"
-#include "context/phase_progress.h"
-#include "context/run_context.h"
-#include "core/worker_threads.h"
 #include "tables/structure_tables.h"
 #include "values/num_arith.h"
 #include "values/number_text.h"
@@ -97,7 +97,7 @@ void fillTransitionTable(RunContext& ctx) {
     const std::string& citingText = nodeTexts[c - 1];
     for (std::int64_t r = 1; r <= size; ++r) {
       progress.set((c - 1) * size + r - 1);
-      ctx.pollKeyboard();
+      ctx.pollCancel();
       if (ctx.errors.endRequested()) return;
       const NumValue cited = NumValue::int32(static_cast<std::int32_t>(r));
       tables.selectSlot(kTransitionValueSlot);
@@ -148,7 +148,7 @@ void reviseTransitions(RunContext& ctx) {
       rows,
       [&ctx, &progress](std::size_t searched) {
         progress.set(static_cast<long long>(searched));
-        ctx.pollKeyboard();
+        ctx.pollCancel();
         return !ctx.errors.endRequested();
       },
       workerThreadCount());

@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "network/phase_fields.h"
 #include "context/run_context.h"
+#include "network/phase_fields.h"
 #include "values/text_ops.h"
 
 namespace zephranol {

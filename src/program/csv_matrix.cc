@@ -1,5 +1,6 @@
 // Laying out a matrix table from CSV records.
 #include "program/csv_matrix.h"
+#include "values/char_classes.h"
 
 #include <algorithm>
 #include <set>
@@ -8,8 +9,6 @@ namespace zephranol {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

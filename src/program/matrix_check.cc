@@ -9,10 +9,12 @@
 #include <optional>
 #include <unordered_map>
 
+#include "core/value.h"
 #include "program/check_file.h"
 #include "tables/field_codec.h"
+#include "tables/little_endian.h"
 #include "tables/table_format.h"
-#include "core/value.h"
+#include "values/char_classes.h"
 
 namespace zephranol {
 
@@ -22,13 +24,6 @@ namespace {
 // bounded buffer whatever the size of the file.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-// The blanks a run's reading of a number skips before it.
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isNameStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool isNameChar(char c) { return isNameStart(c) || isDigit(c); }
 
 // A name that a run, reading the field by its name, takes for that name
 // (anything else it reads as an expression: 1990 is the number 1990).
@@ -77,7 +72,7 @@ void classifyCell(MatrixScan& scan, const UsedField& f, const char* record,
     cell = readNumericCell(text, length);
   } else {
     // Float fields may carry an exponent; their value decides.
-    cell.blank = std::all_of(text, text + length, isBlank);
+    cell.blank = std::all_of(text, text + length, isTextBlank);
     const Value v = decodeField(*f.desc, record);
     const double d = std::get<NumValue>(v).asDouble();
     cell.zero = d == 0.0;
@@ -139,8 +134,7 @@ bool readLayout(CheckFile& file, MatrixScan& scan, std::vector<FieldDesc>& field
   recordLength = layout.recordLength;
   scan.fieldCount = static_cast<std::uint32_t>(fields.size());
   scan.records = recordCountFor(file.size(), headerLength, recordLength);
-  scan.storedRecords = std::uint32_t{header[4]} | (std::uint32_t{header[5]} << 8) |
-                       (std::uint32_t{header[6]} << 16) | (std::uint32_t{header[7]} << 24);
+  scan.storedRecords = loadLe32(header.data() + 4);
   return true;
 }
 
@@ -187,7 +181,7 @@ void CellTally::add(std::uint32_t record, std::uint32_t field, std::string_view 
 NumericCell readNumericCell(const char* text, std::size_t length) {
   NumericCell cell;
   std::size_t i = 0;
-  while (i < length && isBlank(text[i])) ++i;
+  while (i < length && isTextBlank(text[i])) ++i;
   if (i == length) {
     cell.blank = true;
     cell.zero = true;
@@ -214,7 +208,7 @@ NumericCell readNumericCell(const char* text, std::size_t length) {
   }
   // A number may stand at the left of its field, blanks after it.
   std::size_t rest = i;
-  while (rest < length && isBlank(text[rest])) ++rest;
+  while (rest < length && isTextBlank(text[rest])) ++rest;
   cell.partlyRead = !digits || rest != length;
   cell.zero = !nonZeroDigit;
   cell.negative = minus && nonZeroDigit;

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "program/command_line.h"
 #include "console/break_signal.h"
 #include "console/posix_console_backend.h"
 #include "console/terminal_signals.h"
 #include "context/run_context.h"
 #include "core/folder_lock.h"
+#include "program/command_line.h"
 #include "program/csv_import.h"
 #include "program/input_check.h"
 #include "program/run_sequence.h"

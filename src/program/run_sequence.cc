@@ -4,14 +4,14 @@
 
 #include <optional>
 
+#include "context/run_context.h"
+#include "core/call_trace.h"
 #include "divergence/divergence_table.h"
 #include "divergence/triangle_tables.h"
 #include "network/arc_reports.h"
 #include "network/arc_weighting.h"
 #include "network/transition_table.h"
 #include "program/banner_text.h"
-#include "context/run_context.h"
-#include "core/call_trace.h"
 #include "values/text_ops.h"
 
 namespace zephranol {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "values/char_classes.h"
 #include "values/number_text.h"
 
 namespace zephranol {
@@ -14,7 +15,6 @@ namespace {
 constexpr std::size_t kDateDigits = 8;
 
 bool isTrueLetter(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A float field's text: the mantissa read as a numeric field's text, then an
 // optional exponent (E or e, a sign, digits) that scales it.

@@ -3,8 +3,8 @@
 // error raising; the caller reports what went wrong.
 #pragma once
 
-#include "tables/table_format.h"
 #include "core/value.h"
+#include "tables/table_format.h"
 
 namespace zephranol {
 

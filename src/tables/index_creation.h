@@ -11,9 +11,9 @@
 
 #include "core/error_channel.h"
 #include "core/file_system.h"
+#include "core/value.h"
 #include "tables/index_file.h"
 #include "tables/index_sorter.h"
-#include "core/value.h"
 
 namespace zephranol {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "values/char_classes.h"
 #include "values/number_text.h"
 
 namespace zephranol {
@@ -15,7 +16,6 @@ constexpr std::uint16_t kLogicalKeyLength = 1;
 // Digit d of a negative number becomes kNegativeDigitBase - d.
 constexpr unsigned char kNegativeDigitBase = 0x2C;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tables/little_endian.h"
+
 namespace zephranol {
 
 namespace {
@@ -30,23 +32,6 @@ constexpr std::size_t kKeyAt = 8;
 constexpr std::uint16_t kPageRoom = 1022;
 constexpr std::uint16_t kItemOverhead = 10;
 
-std::uint16_t get16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void put16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
 
 }  // namespace
 
@@ -66,27 +51,27 @@ std::uint16_t IndexGeometry::freshItemOffset(std::size_t slot) const {
 
 IndexBlock encodeIndexHeader(const IndexHeader& header) {
   IndexBlock b{};
-  put16(&b[kTypeAt], kIndexFileType);
-  put16(&b[kVersionAt], header.version);
-  put32(&b[kRootAt], header.rootOffset);
-  put32(&b[kFreeAt], 0);
-  put16(&b[kItemSizeAt], static_cast<std::uint16_t>(header.keyLength + 8));
-  put16(&b[kKeyLengthAt], header.keyLength);
-  put16(&b[kDecimalsAt], header.keyDecimals);
-  put16(&b[kMaxKeysAt], header.maxKeys);
-  put16(&b[kHalfPageAt], static_cast<std::uint16_t>(header.maxKeys / 2));
+  storeLe16(&b[kTypeAt], kIndexFileType);
+  storeLe16(&b[kVersionAt], header.version);
+  storeLe32(&b[kRootAt], header.rootOffset);
+  storeLe32(&b[kFreeAt], 0);
+  storeLe16(&b[kItemSizeAt], static_cast<std::uint16_t>(header.keyLength + 8));
+  storeLe16(&b[kKeyLengthAt], header.keyLength);
+  storeLe16(&b[kDecimalsAt], header.keyDecimals);
+  storeLe16(&b[kMaxKeysAt], header.maxKeys);
+  storeLe16(&b[kHalfPageAt], static_cast<std::uint16_t>(header.maxKeys / 2));
   std::memcpy(&b[kKeyTextAt], header.keyText.data(),
               std::min(header.keyText.size(), kMaxKeyTextLength));
   return b;
 }
 
 bool decodeIndexHeader(const IndexBlock& b, IndexHeader& header) {
-  if (get16(&b[kTypeAt]) != kIndexFileType) return false;
-  header.version = get16(&b[kVersionAt]);
-  header.rootOffset = get32(&b[kRootAt]);
-  header.keyLength = get16(&b[kKeyLengthAt]);
-  header.keyDecimals = get16(&b[kDecimalsAt]);
-  header.maxKeys = get16(&b[kMaxKeysAt]);
+  if (loadLe16(&b[kTypeAt]) != kIndexFileType) return false;
+  header.version = loadLe16(&b[kVersionAt]);
+  header.rootOffset = loadLe32(&b[kRootAt]);
+  header.keyLength = loadLe16(&b[kKeyLengthAt]);
+  header.keyDecimals = loadLe16(&b[kDecimalsAt]);
+  header.maxKeys = loadLe16(&b[kMaxKeysAt]);
   const auto* text = reinterpret_cast<const char*>(&b[kKeyTextAt]);
   header.keyText.assign(text, strnlen(text, kMaxKeyTextLength));
   if (header.keyLength == 0 || header.maxKeys == 0) return false;
@@ -114,14 +99,14 @@ bool IndexPage::isWellFormed() const {
   return true;
 }
 
-std::uint16_t IndexPage::keyCount() const { return get16(&bytes_[kPageCountAt]); }
-void IndexPage::setKeyCount(std::uint16_t count) { put16(&bytes_[kPageCountAt], count); }
+std::uint16_t IndexPage::keyCount() const { return loadLe16(&bytes_[kPageCountAt]); }
+void IndexPage::setKeyCount(std::uint16_t count) { storeLe16(&bytes_[kPageCountAt], count); }
 
 std::uint16_t IndexPage::itemOffset(std::size_t slot) const {
-  return get16(&bytes_[kPageOffsetsAt + 2 * slot]);
+  return loadLe16(&bytes_[kPageOffsetsAt + 2 * slot]);
 }
 void IndexPage::setItemOffset(std::size_t slot, std::uint16_t offset) {
-  put16(&bytes_[kPageOffsetsAt + 2 * slot], offset);
+  storeLe16(&bytes_[kPageOffsetsAt + 2 * slot], offset);
 }
 
 std::uint8_t* IndexPage::item(std::size_t slot) { return &bytes_[itemOffset(slot)]; }
@@ -129,12 +114,12 @@ const std::uint8_t* IndexPage::item(std::size_t slot) const {
   return &bytes_[itemOffset(slot)];
 }
 
-std::uint32_t IndexPage::child(std::size_t slot) const { return get32(item(slot) + kChildAt); }
+std::uint32_t IndexPage::child(std::size_t slot) const { return loadLe32(item(slot) + kChildAt); }
 void IndexPage::setChild(std::size_t slot, std::uint32_t offset) {
-  put32(item(slot) + kChildAt, offset);
+  storeLe32(item(slot) + kChildAt, offset);
 }
 std::uint32_t IndexPage::recordNumber(std::size_t slot) const {
-  return get32(item(slot) + kRecordAt);
+  return loadLe32(item(slot) + kRecordAt);
 }
 const std::uint8_t* IndexPage::key(std::size_t slot) const { return item(slot) + kKeyAt; }
 
@@ -146,7 +131,7 @@ void IndexPage::setItem(std::size_t slot, std::uint32_t childOffset, std::uint32
 
 void IndexPage::setEntry(std::size_t slot, std::uint32_t record, const std::uint8_t* keyBytes) {
   std::uint8_t* p = item(slot);
-  put32(p + kRecordAt, record);
+  storeLe32(p + kRecordAt, record);
   std::memcpy(p + kKeyAt, keyBytes, geometry_.keyLength);
 }
 

@@ -10,8 +10,8 @@
 
 #include "core/error_channel.h"
 #include "core/run_variables.h"
-#include "tables/table_slots.h"
 #include "core/value.h"
+#include "tables/table_slots.h"
 
 namespace zephranol {
 

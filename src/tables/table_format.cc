@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "tables/little_endian.h"
+#include "values/char_classes.h"
+
 namespace zephranol {
 
 namespace {
@@ -24,26 +27,12 @@ constexpr std::uint32_t kByteRange = 256;
 constexpr std::uint32_t kLogicalLength = 1;
 constexpr std::uint32_t kDateLength = 8;
 
-void putUint16(std::uint8_t* at, std::uint32_t v) {
-  at[0] = static_cast<std::uint8_t>(v & kLowBits);
-  at[1] = static_cast<std::uint8_t>((v >> 8) & kLowBits);
-}
-
-void putUint32(std::uint8_t* at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>((v >> (8 * i)) & kLowBits);
-}
-
-std::uint32_t getUint16(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8);
-}
-
 void putDate(HeaderBytes& header, const CalendarDate& date) {
   header[kDateOffset] = static_cast<std::uint8_t>((date.year - kYearBase) & kLowBits);
   header[kDateOffset + 1] = static_cast<std::uint8_t>(date.month);
   header[kDateOffset + 2] = static_cast<std::uint8_t>(date.day);
 }
 
-bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -83,14 +72,14 @@ void refreshHeader(HeaderBytes& header, const CalendarDate& date, std::uint32_t 
                    std::uint32_t headerLength, std::uint32_t recordLength) {
   header[kVersionOffset] = kVersionWithoutMemo;
   putDate(header, date);
-  putUint32(&header[kCountOffset], recordCount);
-  putUint16(&header[kHeaderLengthOffset], headerLength);
-  putUint16(&header[kRecordLengthOffset], recordLength);
+  storeLe32(&header[kCountOffset], recordCount);
+  storeLe16(&header[kHeaderLengthOffset], headerLength);
+  storeLe16(&header[kRecordLengthOffset], recordLength);
   header[kIndexFlagOffset] &= 1;
 }
 
 std::uint32_t storedHeaderLength(const HeaderBytes& header) {
-  return getUint16(&header[kHeaderLengthOffset]);
+  return loadLe16(&header[kHeaderLengthOffset]);
 }
 
 bool isAcceptedVersion(std::uint8_t version) {
@@ -191,7 +180,7 @@ std::uint32_t recordCountFor(std::uint64_t fileSize, std::uint32_t headerLength,
 
 std::string normaliseFieldName(std::string_view name) {
   std::size_t start = 0;
-  while (start < name.size() && isLeadingBlank(name[start])) ++start;
+  while (start < name.size() && isTextBlank(name[start])) ++start;
   std::size_t end = name.size();
   while (end > start && name[end - 1] == ' ') --end;
   std::string result(name.substr(start, end - start));

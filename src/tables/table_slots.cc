@@ -7,6 +7,7 @@
 #include "tables/dbfntx_errors.h"
 #include "tables/table.h"
 #include "tables/table_files.h"
+#include "values/char_classes.h"
 
 namespace zephranol {
 
@@ -15,8 +16,6 @@ namespace {
 constexpr int kLetterSlots = 11;  // the letters A to K name slots 1 to 11
 constexpr char kReservedLetter = 'M';
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool isReservedSlotName(const std::string& name) {

@@ -22,9 +22,9 @@
 #include "core/error_channel.h"
 #include "core/file_system.h"
 #include "core/name_match.h"
+#include "core/value.h"
 #include "tables/dbcmd_errors.h"
 #include "tables/table_format.h"
-#include "core/value.h"
 
 namespace zephranol {
 

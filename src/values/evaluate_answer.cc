@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base_errors.h"
+#include "values/char_classes.h"
 #include "values/num_arith.h"
 
 namespace zephranol {
@@ -27,9 +28,6 @@ struct Node {
   int right = -1;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isNameChar(char c) { return isNameStart(c) || isDigit(c); }
 bool isSeparator(char c) { return c == ' ' || c == '\t'; }
 
 // A number constant: integers take the smallest kind that holds them,
@@ -150,7 +148,7 @@ class Compiler {
 };
 
 // Division inside an answer: two integers that divide evenly stay an
-// integer (8/4 is 2, not 2.00); everything else divides as numDivide does.
+// integer (8/4 is 2, not 2.00); everything else divides as evalDivide does.
 std::optional<Value> divideAnswer(ErrorChannel& errors, const Value& a, const Value& b) {
   const auto* x = std::get_if<NumValue>(&a);
   const auto* y = std::get_if<NumValue>(&b);
@@ -159,7 +157,7 @@ std::optional<Value> divideAnswer(ErrorChannel& errors, const Value& a, const Va
       x->integer % y->integer == 0) {
     return Value{integerResult(x->integer / y->integer)};
   }
-  return numDivide(errors, a, b);
+  return evalDivide(errors, a, b);
 }
 
 class Evaluator {
@@ -177,7 +175,7 @@ class Evaluator {
       case NodeKind::Negate: {
         auto operand = evaluate(node.left);
         if (!operand) return std::nullopt;
-        return numNegate(errors_, *operand);
+        return evalNegate(errors_, *operand);
       }
       case NodeKind::Plus:
         return evaluate(node.left);
@@ -189,9 +187,9 @@ class Evaluator {
     auto right = evaluate(node.right);
     if (!right) return std::nullopt;
     switch (node.kind) {
-      case NodeKind::Add: return numAdd(errors_, *left, *right);
-      case NodeKind::Subtract: return numSubtract(errors_, *left, *right);
-      case NodeKind::Multiply: return numMultiply(errors_, *left, *right);
+      case NodeKind::Add: return evalAdd(errors_, *left, *right);
+      case NodeKind::Subtract: return evalSubtract(errors_, *left, *right);
+      case NodeKind::Multiply: return evalMultiply(errors_, *left, *right);
       default: return divideAnswer(errors_, *left, *right);
     }
   }

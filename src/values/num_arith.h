@@ -43,16 +43,16 @@ NumValue integerResult(std::int64_t v);
 // ---- Operators over any value ----------------------------------------------
 
 // Two numbers add; two texts concatenate; anything else is an argument error.
-std::optional<Value> numAdd(ErrorChannel& errors, const Value& a, const Value& b);
-std::optional<Value> numSubtract(ErrorChannel& errors, const Value& a, const Value& b);
-std::optional<Value> numMultiply(ErrorChannel& errors, const Value& a, const Value& b);
+std::optional<Value> evalAdd(ErrorChannel& errors, const Value& a, const Value& b);
+std::optional<Value> evalSubtract(ErrorChannel& errors, const Value& a, const Value& b);
+std::optional<Value> evalMultiply(ErrorChannel& errors, const Value& a, const Value& b);
 // A zero divisor raises BASE 5/1340; the handler's value is the result as it
 // is (the default handler answers the Int32 0).
-std::optional<Value> numDivide(ErrorChannel& errors, const Value& a, const Value& b);
-std::optional<Value> numNegate(ErrorChannel& errors, const Value& a);
+std::optional<Value> evalDivide(ErrorChannel& errors, const Value& a, const Value& b);
+std::optional<Value> evalNegate(ErrorChannel& errors, const Value& a);
 // A logical, or the handler's substitute. Two texts under = compare as
 // textEquals does.
-std::optional<Value> numCompare(ErrorChannel& errors, const Value& a, const Value& b,
+std::optional<Value> evalCompare(ErrorChannel& errors, const Value& a, const Value& b,
                                 CompareOp op);
 
 // The operator text of a comparison ("=", "<", "<=", ">", ">=").

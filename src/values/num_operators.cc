@@ -49,7 +49,7 @@ const char* compareOperatorText(CompareOp op) {
   return "=";
 }
 
-std::optional<Value> numAdd(ErrorChannel& errors, const Value& a, const Value& b) {
+std::optional<Value> evalAdd(ErrorChannel& errors, const Value& a, const Value& b) {
   if (isNumber(a) && isNumber(b)) {
     return Value{addNumbers(std::get<NumValue>(a), std::get<NumValue>(b))};
   }
@@ -59,21 +59,21 @@ std::optional<Value> numAdd(ErrorChannel& errors, const Value& a, const Value& b
   return argumentError(errors, base::kAddArgument, "+", a, b);
 }
 
-std::optional<Value> numSubtract(ErrorChannel& errors, const Value& a, const Value& b) {
+std::optional<Value> evalSubtract(ErrorChannel& errors, const Value& a, const Value& b) {
   if (isNumber(a) && isNumber(b)) {
     return Value{subtractNumbers(std::get<NumValue>(a), std::get<NumValue>(b))};
   }
   return argumentError(errors, base::kSubtractArgument, "-", a, b);
 }
 
-std::optional<Value> numMultiply(ErrorChannel& errors, const Value& a, const Value& b) {
+std::optional<Value> evalMultiply(ErrorChannel& errors, const Value& a, const Value& b) {
   if (isNumber(a) && isNumber(b)) {
     return Value{multiplyNumbers(std::get<NumValue>(a), std::get<NumValue>(b))};
   }
   return argumentError(errors, base::kMultiplyArgument, "*", a, b);
 }
 
-std::optional<Value> numDivide(ErrorChannel& errors, const Value& a, const Value& b) {
+std::optional<Value> evalDivide(ErrorChannel& errors, const Value& a, const Value& b) {
   if (!isNumber(a) || !isNumber(b)) return argumentError(errors, base::kDivideArgument, "/", a, b);
   const auto& dividend = std::get<NumValue>(a);
   const auto& divisor = std::get<NumValue>(b);
@@ -83,12 +83,12 @@ std::optional<Value> numDivide(ErrorChannel& errors, const Value& a, const Value
   return Value{divideNumbers(dividend, divisor)};
 }
 
-std::optional<Value> numNegate(ErrorChannel& errors, const Value& a) {
+std::optional<Value> evalNegate(ErrorChannel& errors, const Value& a) {
   if (isNumber(a)) return Value{negateNumber(std::get<NumValue>(a))};
   return raiseForValue(errors, gen::kArgument, base::kNegateArgument, "-", {a});
 }
 
-std::optional<Value> numCompare(ErrorChannel& errors, const Value& a, const Value& b,
+std::optional<Value> evalCompare(ErrorChannel& errors, const Value& a, const Value& b,
                                 CompareOp op) {
   if (isNumber(a) && isNumber(b)) {
     return Value{compareNumbers(std::get<NumValue>(a), std::get<NumValue>(b), op)};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "values/char_classes.h"
 #include "values/number_text.h"
 #include "values/width_rules.h"
 
@@ -22,8 +23,6 @@ constexpr int kMaxNarrowPositions = 10;
 constexpr std::array<double, kMaxExactPowerOfTen + 1> kPowersOfTen = {
     1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSkippedBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 double powerOfTen(int n) {
   return n <= kMaxExactPowerOfTen ? kPowersOfTen[static_cast<std::size_t>(n)]
@@ -41,7 +40,7 @@ ParsedNumber parseNumberText(std::string_view text) {
   ParsedNumber r;
   const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < n && isSkippedBlank(text[i])) ++i;
+  while (i < n && isTextBlank(text[i])) ++i;
   if (i < n && (text[i] == '-' || text[i] == '+')) {
     r.negative = text[i] == '-';
     ++i;

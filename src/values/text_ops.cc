@@ -1,17 +1,17 @@
 // Byte-wise text operations; none of them can fail.
 #include "values/text_ops.h"
+#include "values/char_classes.h"
 
 namespace zephranol {
 
 namespace {
 
-bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
 std::string_view trimLeftView(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && isLeadingBlank(text[i])) ++i;
+  while (i < text.size() && isTextBlank(text[i])) ++i;
   return text.substr(i);
 }
 
@@ -62,7 +62,7 @@ std::string upperCase(std::string_view text) {
 
 bool isBlank(std::string_view text) {
   for (char c : text) {
-    if (!isLeadingBlank(c)) return false;
+    if (!isTextBlank(c)) return false;
   }
   return true;
 }

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console_fixture.h"
 #include "console/error_handler.h"
+#include "console_fixture.h"
 
 namespace zephranol {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console_fixture.h"
 #include "console/break_signal.h"
+#include "console_fixture.h"
 
 namespace zephranol {
 namespace {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "context/run_context.h"
+#include "support/file_bytes.h"
 #include "support/quiet_console_backend.h"
 #include "support/recording_run.h"
-#include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 #include "tables/table_format.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "values/text_ops.h"
 #include "values/number_text.h"
+#include "values/text_ops.h"
 
 namespace zephranol {
 namespace {

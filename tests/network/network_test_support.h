@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "context/run_context.h"
-#include "support/recording_run.h"
 #include "support/file_bytes.h"
+#include "support/recording_run.h"
 #include "support/scratch_dir.h"
 #include "support/virtual_console_backend.h"
 #include "tables/table_format.h"
@@ -125,12 +125,12 @@ inline void reviseByLiteralWalk(RunContext& ctx) {
         const NumValue vnciting2 = number(nCited);
         const std::uint32_t vrecno2 = t.recordNumber();
         t.locate([&] { return equal(number(nCited), vncited1) && equal(number(nCiting), vnciting2); });
-        const NumValue minusOne = std::get<NumValue>(*numNegate(errors, NumValue::int32(1)));
+        const NumValue minusOne = std::get<NumValue>(*evalNegate(errors, NumValue::int32(1)));
         const NumValue vval3 = t.found() && !t.atEnd() ? number(value) : minusOne;
         t.goTo(vrecno);
-        const Value sum = *numAdd(errors, vval2, vval3);
-        if (std::get<bool>(*numCompare(errors, sum, vval1, CompareOp::Less)) &&
-            std::get<bool>(*numCompare(errors, vval3, minusOne, CompareOp::Greater))) {
+        const Value sum = *evalAdd(errors, vval2, vval3);
+        if (std::get<bool>(*evalCompare(errors, sum, vval1, CompareOp::Less)) &&
+            std::get<bool>(*evalCompare(errors, vval3, minusOne, CompareOp::Greater))) {
           t.deleteRecord();
           t.putField(t.fieldIndex("VAL2"), vval2);
           t.putField(t.fieldIndex("VAL3"), vval3);

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "program/banner_text.h"
 #include "console/console_fixture.h"
 #include "context/run_context.h"
+#include "program/banner_text.h"
 #include "support/scratch_dir.h"
 
 namespace zephranol {

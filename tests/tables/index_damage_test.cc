@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "index_test_support.h"
 #include "core/run_error.h"
+#include "index_test_support.h"
 #include "support/case_names.h"
 #include "tables/index_file.h"
 

@@ -1,7 +1,7 @@
 // Names resolving to fields of the current table or run variables, and field
 // access through a name held as text.
-#include "tables/named_fields.h"
 #include "table_test_support.h"
+#include "tables/named_fields.h"
 
 namespace zephranol {
 namespace {

@@ -2,8 +2,8 @@
 #include <optional>
 
 #include "support/case_names.h"
-#include "tables/table.h"
 #include "table_test_support.h"
+#include "tables/table.h"
 
 namespace zephranol {
 namespace {

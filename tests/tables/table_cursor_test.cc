@@ -1,7 +1,7 @@
 // The record cursor: end position, moves, lazy reads and writes, slots.
+#include "table_test_support.h"
 #include "tables/field_codec.h"
 #include "tables/table.h"
-#include "table_test_support.h"
 
 namespace zephranol {
 namespace {

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "support/case_names.h"
+#include "table_test_support.h"
 #include "tables/field_codec.h"
 #include "tables/table.h"
 #include "tables/table_format.h"
-#include "table_test_support.h"
 
 namespace zephranol {
 namespace {

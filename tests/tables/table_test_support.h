@@ -20,8 +20,8 @@
 #include "core/error_channel.h"
 #include "core/file_system.h"
 #include "support/faulty_file_system.h"
-#include "support/recording_handler.h"
 #include "support/file_bytes.h"
+#include "support/recording_handler.h"
 #include "support/scratch_dir.h"
 #include "tables/table_slots.h"
 

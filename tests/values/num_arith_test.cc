@@ -119,7 +119,7 @@ TEST(NumArith, InfinityAndNaNPropagate) {
 // I + (Q * ln(Q / P)) / ln 2, with a zero divisor answered by Int32 0.
 NumValue divergenceStep(ErrorChannel& ch, const NumValue& q, const NumValue& p,
                         const NumValue& sum) {
-  Value t1 = *numDivide(ch, Value{q}, Value{p});
+  Value t1 = *evalDivide(ch, Value{q}, Value{p});
   NumValue t2 = naturalLog(std::get<NumValue>(t1));
   NumValue t3 = multiplyNumbers(q, t2);
   NumValue t5 = divideNumbers(t3, naturalLog(i32(2)));
@@ -146,10 +146,10 @@ TEST(NumArith, DivergenceStepCells) {
 
 TEST(NumOperators, ZeroDivisorTakesTheHandlersValue) {
   CapturingChannel c(Value{NumValue::int32(7, 3)});
-  auto r = numDivide(c.channel, Value{i32(1)}, Value{i32(0)});
+  auto r = evalDivide(c.channel, Value{i32(1)}, Value{i32(0)});
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, Value{NumValue::int32(7, 3)});
-  auto nanZero = numDivide(c.channel, Value{dbl2(0.0)}, Value{dbl2(-0.0)});
+  auto nanZero = evalDivide(c.channel, Value{dbl2(0.0)}, Value{dbl2(-0.0)});
   ASSERT_TRUE(nanZero);
   ASSERT_EQ(c.raised.size(), 2u);
   const RunError& e = c.raised[0];
@@ -161,14 +161,14 @@ TEST(NumOperators, ZeroDivisorTakesTheHandlersValue) {
   EXPECT_TRUE(e.canSubstitute);
   EXPECT_EQ(e.args.size(), 2u);
   // A not-a-number divisor is not zero.
-  auto nanDivisor = numDivide(c.channel, Value{i32(1)}, Value{dbl2(kNaN)});
+  auto nanDivisor = evalDivide(c.channel, Value{i32(1)}, Value{dbl2(kNaN)});
   EXPECT_TRUE(std::isnan(std::get<NumValue>(*nanDivisor).real));
   EXPECT_EQ(c.raised.size(), 2u);
 }
 
 TEST(NumOperators, DefaultAnswerToZeroDivisorIsIntegerZero) {
   ErrorChannel ch;
-  EXPECT_EQ(numDivide(ch, Value{i32(1)}, Value{i32(0)}), std::optional<Value>(Value{i32(0)}));
+  EXPECT_EQ(evalDivide(ch, Value{i32(1)}, Value{i32(0)}), std::optional<Value>(Value{i32(0)}));
 }
 
 TEST(NumOperators, ArgumentErrors) {
@@ -178,17 +178,17 @@ TEST(NumOperators, ArgumentErrors) {
     std::optional<Value> (*apply)(ErrorChannel&, const Value&, const Value&);
   };
   const Case cases[] = {
-      {"+", 1081, numAdd},
-      {"-", 1082, numSubtract},
-      {"*", 1083, numMultiply},
-      {"/", 1084, numDivide},
+      {"+", 1081, evalAdd},
+      {"-", 1082, evalSubtract},
+      {"*", 1083, evalMultiply},
+      {"/", 1084, evalDivide},
       {"<=", 1074,
        [](ErrorChannel& ch, const Value& a, const Value& b) {
-         return numCompare(ch, a, b, CompareOp::LessEqual);
+         return evalCompare(ch, a, b, CompareOp::LessEqual);
        }},
       {"=", 1071,
        [](ErrorChannel& ch, const Value& a, const Value& b) {
-         return numCompare(ch, a, b, CompareOp::Equal);
+         return evalCompare(ch, a, b, CompareOp::Equal);
        }},
   };
   for (const Case& k : cases) {
@@ -206,7 +206,7 @@ TEST(NumOperators, ArgumentErrors) {
     EXPECT_EQ(e.args.size(), 2u);
   }
   CapturingChannel c;
-  numNegate(c.channel, Value{false});
+  evalNegate(c.channel, Value{false});
   ASSERT_EQ(c.raised.size(), 1u);
   EXPECT_EQ(c.raised[0].subCode, 1080u);
   EXPECT_EQ(c.raised[0].operation, "-");
@@ -215,9 +215,9 @@ TEST(NumOperators, ArgumentErrors) {
 
 TEST(NumOperators, TextsConcatenateAndCompare) {
   ErrorChannel ch;
-  EXPECT_EQ(numAdd(ch, Value{std::string("ab")}, Value{std::string("c")}),
+  EXPECT_EQ(evalAdd(ch, Value{std::string("ab")}, Value{std::string("c")}),
             std::optional<Value>(Value{std::string("abc")}));
-  EXPECT_EQ(numCompare(ch, Value{std::string("DX")}, Value{std::string("D")}, CompareOp::Equal),
+  EXPECT_EQ(evalCompare(ch, Value{std::string("DX")}, Value{std::string("D")}, CompareOp::Equal),
             std::optional<Value>(Value{true}));
 }
 
@@ -227,7 +227,7 @@ TEST(NumOperators, NothingWhenTheRunEnds) {
     ch.requestEnd(1);
     return false;
   });
-  EXPECT_FALSE(numAdd(ch, Value{true}, Value{i32(1)}).has_value());
+  EXPECT_FALSE(evalAdd(ch, Value{true}, Value{i32(1)}).has_value());
 }
 
 }  // namespace
