@@ -44,7 +44,7 @@ class MatrixFiles {
       std::string name = "Matr";
       name += std::to_string(m);
       name += ".dbf";
-      ctx.tables.createTable(name, fields, true);
+      ctx.tables.createTable(name, fields, AfterCreate::KeepOpen);
       for (int r = 0; r < rows; ++r) {
         ctx.tables.appendBlank();
         for (int c = 1; c <= cols; ++c) ctx.tables.putField(c, Value{NumValue::int32(value(rng))});

@@ -53,7 +53,7 @@ class MatrixSet {
       std::string name = "Matr";
       name += std::to_string(m);
       name += ".dbf";
-      ctx.tables.createTable(name, fields, true);
+      ctx.tables.createTable(name, fields, AfterCreate::KeepOpen);
       for (int r = 0; r < rows; ++r) {
         ctx.tables.appendBlank();
         for (int c = 1; c <= cols; ++c) {

@@ -154,7 +154,7 @@ class NetworkSet {
       f.decimals = kValueDecimals;
       fields.push_back(f);
     }
-    ctx.tables.createTable("post.dbf", fields, true);
+    ctx.tables.createTable("post.dbf", fields, AfterCreate::KeepOpen);
     for (int r = 0; r < nodes; ++r) {
       ctx.tables.appendBlank();
       for (int c = 0; c < nodes; ++c) {

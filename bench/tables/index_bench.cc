@@ -50,7 +50,7 @@ class TransitionTable {
         field("CITING", 'C', 5),     field("CITED", 'C', 5),     field("NCITED", 'N', 5),
         field("NCITING", 'N', 5),    field("VALUE", 'N', 19, 8), field("VAL2", 'N', 19, 8),
         field("VAL3", 'N', 19, 8),   field("REVISION", 'N', 6)};
-    slots.createTable(table(), fields, true);
+    slots.createTable(table(), fields, AfterCreate::KeepOpen);
     slots.closeTable();
     const std::uint64_t headerLength = 34 + 32 * fields.size();
     const std::size_t recordLength = 84;

@@ -45,7 +45,7 @@ std::vector<FieldDesc> triangleFields() {
 double cellValue(int c, int r) { return (c * 7919 + r * 104729) % 100000 / 997.0; }
 
 void appendTriangle(TableSlots& slots) {
-  slots.createTable(trianglePath(), triangleFields(), true);
+  slots.createTable(trianglePath(), triangleFields(), AfterCreate::KeepOpen);
   for (int c = 1; c <= kNodes; ++c) {
     const std::string citing = std::to_string(c);
     for (int r = 1; r <= kNodes; ++r) {

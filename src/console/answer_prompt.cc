@@ -16,7 +16,7 @@ std::string AnswerPrompt::readAnswer(std::string_view prompt,
   std::string buffer;
   std::size_t givenAt = 0;
   const auto nextKey = [&]() -> int {
-    if (!given) return console_.readKey(false);
+    if (!given) return console_.readKey(MouseKeys::Ignored);
     if (givenAt == given->size()) return key::kEnter;
     return static_cast<unsigned char>((*given)[givenAt++]);
   };

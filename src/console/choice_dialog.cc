@@ -140,8 +140,8 @@ void drawBox(ScreenGrid& grid, const DialogLayout& l) {
 
 // The next key of a dialog: the answer given for it, once, the dialog being
 // on the display first as a wait would put it there; else a key waited for.
-KeyEvent dialogKey(Console& console, bool mouseToo, int& answerKey) {
-  if (answerKey == key::kNone) return console.waitKey(mouseToo);
+KeyEvent dialogKey(Console& console, MouseKeys mouse, int& answerKey) {
+  if (answerKey == key::kNone) return console.waitKey(mouse);
   const KeyEvent e{answerKey};
   answerKey = key::kNone;
   console.present();
@@ -161,7 +161,7 @@ int boxDialog(Console& console, ErrorChannel& errors, const DialogLayout& l,
   int chosen = -1;
   while (chosen < 0) {
     drawChoices(grid, l, current);
-    const KeyEvent e = dialogKey(console, true, answerKey);
+    const KeyEvent e = dialogKey(console, MouseKeys::Taken, answerKey);
     switch (e.code) {
       case key::kEndOfInput:
         chosen = quitChoice(l.choices);
@@ -220,7 +220,7 @@ int lineDialog(Console& console, ErrorChannel& errors, const DialogLayout& l,
   text += ") ";
   console.print(text);
   for (;;) {
-    const KeyEvent e = dialogKey(console, false, answerKey);
+    const KeyEvent e = dialogKey(console, MouseKeys::Ignored, answerKey);
     if (e.code == key::kEndOfInput) return quitChoice(l.choices);
     if (e.code == key::kNone && errors.endRequested()) return 1;
     if (e.code == key::kEscape) return 0;

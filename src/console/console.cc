@@ -74,7 +74,7 @@ void Console::clear() {
 
 void Console::pause() {
   printLine(kPausePrompt);
-  const int code = readKey(false);
+  const int code = readKey(MouseKeys::Ignored);
   if (key::isPrintable(code)) print(std::string(1, static_cast<char>(code)));
 }
 
@@ -232,7 +232,8 @@ std::size_t Console::inputRoom() const {
   return room > pendingInput_.size() ? room - pendingInput_.size() : 0;
 }
 
-KeyEvent Console::waitKey(bool mouseToo) {
+KeyEvent Console::waitKey(MouseKeys mouse) {
+  const bool mouseToo = mouse == MouseKeys::Taken;
   if (progressShown_) hideProgress();
   present();
   backend_.setMouseReporting(mouseToo);
@@ -279,8 +280,8 @@ KeyEvent Console::waitKey(bool mouseToo) {
   return result;
 }
 
-int Console::readKey(bool mouseToo) {
-  const KeyEvent e = waitKey(mouseToo);
+int Console::readKey(MouseKeys mouse) {
+  const KeyEvent e = waitKey(mouse);
   if (e.code == key::kEndOfInput) {
     cancelRun(1);
     return key::kNone;

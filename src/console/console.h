@@ -20,6 +20,10 @@
 
 namespace zephranol {
 
+// Whether a wait for a key also takes mouse presses (a dialog's buttons are
+// clicked), turning the terminal's mouse reporting on while it waits.
+enum class MouseKeys { Ignored, Taken };
+
 class Console {
  public:
   Console(ConsoleBackend& backend, ErrorChannel& errors, Transcript& transcript);
@@ -42,10 +46,10 @@ class Console {
   // Waits for a key and returns its code. A cancel key ends the run and
   // gives 0, as does a wait once the end of the run is requested. The end of
   // input ends the run with the cancel report and exit status 1, and gives 0.
-  int readKey(bool mouseToo = false);
+  int readKey(MouseKeys mouse = MouseKeys::Ignored);
   // The wait beneath readKey: the same, but the end of input is returned as
   // key::kEndOfInput for the caller to act on.
-  KeyEvent waitKey(bool mouseToo);
+  KeyEvent waitKey(MouseKeys mouse);
   // Moves keys that have arrived into the type-ahead buffer and acts on
   // cancel keys, without waiting; the end of input is ignored here.
   void pollKeyboard();

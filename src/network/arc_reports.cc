@@ -61,7 +61,7 @@ void writeArcReports(RunContext& ctx) {
   const TransitionLayout layout = TransitionLayout::of(tables);
   // Every record in record order: a direct line, or a revised one for a
   // record with the deletion mark.
-  writeReportBody(ctx, layout, false, false,
+  writeReportBody(ctx, layout, ReportRecords::Every,
                   [](ReportLines& lines, const TransitionFields& t, bool revised) {
                     lines.add(revised ? appendRevisedArcLine : appendDirectArcLine, t);
                   });
@@ -70,7 +70,7 @@ void writeArcReports(RunContext& ctx) {
   beginReport(ctx, kRevisedPathsReport);
   if (ctx.errors.endRequested()) return;
   // The marked records only: first leg, second leg, the transition replaced.
-  writeReportBody(ctx, layout, true, true,
+  writeReportBody(ctx, layout, ReportRecords::RevisedWithLegs,
                   [](ReportLines& lines, const TransitionFields& t, bool) {
                     lines.add(appendFirstLegLine, t);
                     lines.add(appendSecondLegLine, t);

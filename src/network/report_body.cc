@@ -24,13 +24,13 @@ void assignText(Value v, std::string& into) {
 }
 
 // The fields a report line shows, in the order the one-thread walk reads
-// them, each from `field(position)`: the legs only when `withLegs`.
+// them, each from `field(position)`.
 template <typename Field>
-void readFields(const TransitionLayout& at, bool withLegs, TransitionFields& t, Field field) {
+void readFields(const TransitionLayout& at, LegFields legs, TransitionFields& t, Field field) {
   assignText(field(at.citing), t.citing);
   assignText(field(at.cited), t.cited);
   t.value = asNumber(field(at.value));
-  if (withLegs) {
+  if (legs == LegFields::Read) {
     t.firstLeg = asNumber(field(at.firstLeg));
     t.secondLeg = asNumber(field(at.secondLeg));
     t.via = asNumber(field(at.via));
@@ -39,9 +39,9 @@ void readFields(const TransitionLayout& at, bool withLegs, TransitionFields& t, 
 
 // The fields of the current record read one by one, as the table reports a
 // record it cannot read.
-void readTransition(TableSlots& tables, const TransitionLayout& at, bool withLegs,
+void readTransition(TableSlots& tables, const TransitionLayout& at, LegFields legs,
                     TransitionFields& t) {
-  readFields(at, withLegs, t, [&tables](int position) { return tables.getField(position); });
+  readFields(at, legs, t, [&tables](int position) { return tables.getField(position); });
 }
 
 // A record taken by the walk: its bytes in the block, or (when it could not
@@ -61,12 +61,12 @@ struct Block {
 };
 
 void formatBlock(Block& block, const TransitionLayout& layout, std::size_t recordLength,
-                 bool withLegs, FormatReportRecord format) {
+                 LegFields legs, FormatReportRecord format) {
   block.lines.clear();
   block.recordEnds.clear();
   for (std::size_t r = 0; r < block.count; ++r) {
     TakenRecord& taken = block.records[r];
-    if (taken.fromBytes) layout.decode(&block.bytes[r * recordLength], withLegs, taken.fields);
+    if (taken.fromBytes) layout.decode(&block.bytes[r * recordLength], legs, taken.fields);
     format(block.lines, taken.fields, taken.revised);
     block.recordEnds.push_back(static_cast<std::uint32_t>(block.lines.size()));
   }
@@ -98,17 +98,19 @@ TransitionLayout TransitionLayout::of(TableSlots& tables) {
   return layout;
 }
 
-void TransitionLayout::decode(const char* record, bool withLegs, TransitionFields& t) const {
-  readFields(*this, withLegs, t,
+void TransitionLayout::decode(const char* record, LegFields legs, TransitionFields& t) const {
+  readFields(*this, legs, t,
              [this, record](int position) { return decodeFieldAt(fields, position, record); });
 }
 
-void writeReportBody(RunContext& ctx, const TransitionLayout& layout, bool revisedOnly,
-                     bool withLegs, FormatReportRecord format) {
+void writeReportBody(RunContext& ctx, const TransitionLayout& layout, ReportRecords which,
+                     FormatReportRecord format) {
   TableSlots& tables = ctx.tables;
   const std::size_t recordLength = recordLengthFor(layout.fields);
-  const auto formatOne = [&layout, recordLength, withLegs, format](Block& block) {
-    formatBlock(block, layout, recordLength, withLegs, format);
+  const bool revisedOnly = which == ReportRecords::RevisedWithLegs;
+  const LegFields legs = revisedOnly ? LegFields::Read : LegFields::Left;
+  const auto formatOne = [&layout, recordLength, legs, format](Block& block) {
+    formatBlock(block, layout, recordLength, legs, format);
   };
   BlockQueue<Block> queue;
   while (!tables.atEnd()) {
@@ -128,7 +130,7 @@ void writeReportBody(RunContext& ctx, const TransitionLayout& layout, bool revis
         if (taken.fromBytes) {
           std::memcpy(&block.bytes[block.count * recordLength], bytes, recordLength);
         } else {
-          readTransition(tables, layout, withLegs, taken.fields);
+          readTransition(tables, layout, legs, taken.fields);
         }
         ++block.count;
       }

@@ -22,6 +22,14 @@ namespace zephranol {
 struct RunContext;
 class TableSlots;
 
+// Whether reading a transition record takes its legs (the first and second
+// leg and the node between them) or leaves them.
+enum class LegFields { Left, Read };
+
+// The records a report body prints: every record, or the revised ones
+// alone, whose legs are read as well.
+enum class ReportRecords { Every, RevisedWithLegs };
+
 // Where a report finds the fields of a transition record.
 struct TransitionLayout {
   std::vector<FieldDesc> fields;
@@ -31,8 +39,8 @@ struct TransitionLayout {
   // The current table's layout.
   static TransitionLayout of(TableSlots& tables);
   // The fields of the record with these bytes, as reading them one by one
-  // from the table gives them: the legs only when `withLegs`.
-  void decode(const char* record, bool withLegs, TransitionFields& t) const;
+  // from the table gives them.
+  void decode(const char* record, LegFields legs, TransitionFields& t) const;
 };
 
 // The lines of a block of records, one after another.
@@ -62,10 +70,9 @@ class ReportLines {
 using FormatReportRecord = void (*)(ReportLines& lines, const TransitionFields& t, bool revised);
 
 // From the current record of the current table to its end: the lines that
-// `format` makes of every record (of every revised one when `revisedOnly`)
-// are printed as console lines; the legs are read when `withLegs`. Stops
-// when the run's end is requested.
-void writeReportBody(RunContext& ctx, const TransitionLayout& layout, bool revisedOnly,
-                     bool withLegs, FormatReportRecord format);
+// `format` makes of each record that `which` names are printed as console
+// lines. Stops when the run's end is requested.
+void writeReportBody(RunContext& ctx, const TransitionLayout& layout, ReportRecords which,
+                     FormatReportRecord format);
 
 }  // namespace zephranol

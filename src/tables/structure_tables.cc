@@ -96,7 +96,7 @@ bool TableSlots::createStructureTable(const std::string& fileName) {
   const Operation op(*this, "CREATESTRUCTURETABLE", Needs::Nothing);
   if (!op) return false;
   closeTable();
-  createTable(fileName, structureFields(), true);
+  createTable(fileName, structureFields(), AfterCreate::KeepOpen);
   return currentTable() != nullptr;
 }
 
@@ -145,7 +145,7 @@ bool TableSlots::createTableFromStructure(const std::string& fileName,
     case FieldListFault::None:
       break;
   }
-  createTable(fileName, fields, true);
+  createTable(fileName, fields, AfterCreate::KeepOpen);
   return currentTable() != nullptr;
 }
 

@@ -179,14 +179,14 @@ bool TableSlots::openTable(const std::string& fileName, NameMatch match) {
 }
 
 bool TableSlots::createTable(const std::string& fileName, const std::vector<FieldDesc>& fields,
-                             bool keepOpen, const std::string& slotName) {
+                             AfterCreate after, const std::string& slotName) {
   const Operation op(*this, "CREATETABLE", Needs::Nothing);
   if (!op) return false;
-  if (keepOpen) closeTable();
+  if (after == AfterCreate::KeepOpen) closeTable();
   const std::string name = withDefaultExtension(fileName, ".dbf");
   std::unique_ptr<Table> table = createTableFile(errors_, files_, name, fields);
   if (!table) return false;
-  if (!keepOpen) {
+  if (after == AfterCreate::Close) {
     table->close();
     return true;
   }

@@ -30,6 +30,10 @@ namespace zephranol {
 
 class Table;
 
+// What creating a table leaves: the new table open in the current slot, or
+// the file alone.
+enum class AfterCreate { Close, KeepOpen };
+
 class TableSlots {
  public:
   static constexpr int kMaxSlot = 65534;
@@ -60,10 +64,10 @@ class TableSlots {
   void closeTable();
   void closeAllTables();
   // Creates a table file from `fields`: kept open in the current slot (with
-  // `slotName`, or the file's name part when empty) when keepOpen, else
-  // created and closed again. True when the file was created.
+  // `slotName`, or the file's name part when empty), or created and closed
+  // again. True when the file was created.
   bool createTable(const std::string& fileName, const std::vector<FieldDesc>& fields,
-                   bool keepOpen, const std::string& slotName = {});
+                   AfterCreate after, const std::string& slotName = {});
 
   // --- cursor ---
   void goTop();

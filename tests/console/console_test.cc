@@ -36,7 +36,7 @@ TEST(Console, TypeAheadHoldsFortyNineKeys) {
   run.ctx.console.pollKeyboard();
   for (int i = 0; i < 49; ++i) ASSERT_EQ(run.ctx.console.readKey(), 'k');
   // Typed keys that found the buffer full are lost: nothing is left.
-  EXPECT_EQ(run.ctx.console.waitKey(false).code, key::kEndOfInput);
+  EXPECT_EQ(run.ctx.console.waitKey(MouseKeys::Ignored).code, key::kEndOfInput);
 }
 
 TEST(Console, PipedKeysWaitForRoomInTheTypeAhead) {
@@ -54,7 +54,7 @@ TEST(Console, PipedKeysWaitForRoomInTheTypeAhead) {
     if (i % 7 == 0) run.ctx.console.pollKeyboard();
   }
   EXPECT_EQ(taken, keys);
-  EXPECT_EQ(run.ctx.console.waitKey(false).code, key::kEndOfInput);
+  EXPECT_EQ(run.ctx.console.waitKey(MouseKeys::Ignored).code, key::kEndOfInput);
 }
 
 TEST(Console, CancelKeyEndsTheRunWithItsReport) {

@@ -75,7 +75,7 @@ class TestRun : public testsupport::RecordingRun<QuietConsoleBackend> {
     std::string name = "Matr";
     name += std::to_string(n);
     name += ".dbf";
-    ctx.tables.createTable(name, fields, true);
+    ctx.tables.createTable(name, fields, AfterCreate::KeepOpen);
     for (const auto& row : rows) {
       ctx.tables.appendBlank();
       for (std::size_t i = 0; i < row.size(); ++i) {

@@ -80,7 +80,7 @@ class TestRun : public testsupport::RecordingRun<VirtualConsoleBackend> {
     constexpr long long kScratchSlot = 9;
     const int slot = ctx.tables.currentSlot();
     ctx.tables.selectSlot(kScratchSlot);
-    ctx.tables.createTable(fileName, fields, true);
+    ctx.tables.createTable(fileName, fields, AfterCreate::KeepOpen);
     for (const auto& row : m) {
       ctx.tables.appendBlank();
       for (std::size_t i = 0; i < row.size(); ++i) {

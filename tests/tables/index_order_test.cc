@@ -152,7 +152,7 @@ TEST(IndexOrderErrors, EmptySlotAndUnusableKeys) {
     tabletest::RecordingHandler handler(errors);
     TableSlots slots(errors, posixFileSystem());
     if (c.withTable) {
-      ASSERT_TRUE(slots.createTable(dir.file("t.dbf"), {field("N", 'N', 5)}, true));
+      ASSERT_TRUE(slots.createTable(dir.file("t.dbf"), {field("N", 'N', 5)}, AfterCreate::KeepOpen));
       slots.appendBlank();
     }
     if (c.clear) {

@@ -45,7 +45,7 @@ class TableFixture : public ::testing::Test {
 
   // Creates `name` with fields given as (name, type, length, decimals).
   void createTable(const std::string& name, std::vector<FieldDesc> fields) {
-    ASSERT_TRUE(slots.createTable(path(name), fields, true));
+    ASSERT_TRUE(slots.createTable(path(name), fields, AfterCreate::KeepOpen));
   }
 
   ScratchDir dir;

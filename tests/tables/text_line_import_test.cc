@@ -12,7 +12,7 @@ class TextLineImport : public TableFixture {
   // Loads `content` into a fresh line table and returns the LINE texts.
   std::vector<std::string> load(const std::string& content) {
     writeBytes(path("input.net"), content);
-    slots.createTable(path("line"), {field("LINE", 'C', 254)}, true);
+    slots.createTable(path("line"), {field("LINE", 'C', 254)}, AfterCreate::KeepOpen);
     EXPECT_TRUE(slots.appendTextLines(path("input.net")));
     std::vector<std::string> lines;
     slots.forEachRecord([&] { lines.push_back(textOf(slots.getField(1))); });
@@ -119,7 +119,7 @@ TEST_F(TextLineImport, ManyLinesKeepTheirOrderAndTheCurrentSlot) {
 }
 
 TEST_F(TextLineImport, MissingFileOffersRetryAndDefault) {
-  slots.createTable(path("line"), {field("LINE", 'C', 254)}, true);
+  slots.createTable(path("line"), {field("LINE", 'C', 254)}, AfterCreate::KeepOpen);
   EXPECT_FALSE(slots.appendTextLines(path("histcite")));
   ASSERT_EQ(handler.raised.size(), 1u);
   const RunError& e = handler.raised[0];
@@ -143,7 +143,7 @@ TEST_F(TextLineImport, TextFileIsNotChangedOrLocked) {
   int err = 0;
   auto holder = posixFileSystem().open(path("input.net"), OpenMode::ExclusiveReadWrite, err);
   ASSERT_TRUE(holder);
-  slots.createTable(path("line"), {field("LINE", 'C', 254)}, true);
+  slots.createTable(path("line"), {field("LINE", 'C', 254)}, AfterCreate::KeepOpen);
   EXPECT_TRUE(slots.appendTextLines(path("input.net")));
   EXPECT_EQ(slots.lastRecord(), 2u);
   EXPECT_EQ(readBytes(path("input.net")), content);

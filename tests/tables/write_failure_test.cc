@@ -24,7 +24,7 @@ class WriteFailure : public ::testing::Test {
 };
 
 TEST_F(WriteFailure, AppendedRecordsThatCannotBeWrittenAreReported) {
-  ASSERT_TRUE(slots.createTable(path("t"), {field("A", 'N', 5)}, true));
+  ASSERT_TRUE(slots.createTable(path("t"), {field("A", 'N', 5)}, AfterCreate::KeepOpen));
   files.writesBeforeFailure = files.writesSeen;
   for (int i = 0; i < 100; ++i) {
     slots.appendBlank();
@@ -40,14 +40,14 @@ TEST_F(WriteFailure, AppendedRecordsThatCannotBeWrittenAreReported) {
 
 TEST_F(WriteFailure, HeaderThatCannotBeWrittenLeavesNoTable) {
   files.writesBeforeFailure = 0;
-  EXPECT_FALSE(slots.createTable(path("t"), {field("A", 'N', 5)}, true));
+  EXPECT_FALSE(slots.createTable(path("t"), {field("A", 'N', 5)}, AfterCreate::KeepOpen));
   ASSERT_EQ(handler.raised.size(), 1u);
   EXPECT_EQ(handler.raised[0].genCode, 24u);
   EXPECT_EQ(slots.currentTable(), nullptr);
 }
 
 TEST_F(WriteFailure, ChangeInPlaceThatCannotBeWrittenIsReported) {
-  ASSERT_TRUE(slots.createTable(path("t"), {field("A", 'N', 5)}, true));
+  ASSERT_TRUE(slots.createTable(path("t"), {field("A", 'N', 5)}, AfterCreate::KeepOpen));
   slots.appendBlank();
   slots.closeTable();
   ASSERT_TRUE(slots.openTable(path("t")));
@@ -62,7 +62,7 @@ TEST_F(WriteFailure, ChangeInPlaceThatCannotBeWrittenIsReported) {
 TEST_F(WriteFailure, RecordsLostWhileTheRunEndsAreStillReported) {
   // Closing after Quit or a cancel: the cached records and the header cannot
   // be written, and the run must not end as if they had been.
-  ASSERT_TRUE(slots.createTable(path("t"), {field("A", 'N', 5)}, true));
+  ASSERT_TRUE(slots.createTable(path("t"), {field("A", 'N', 5)}, AfterCreate::KeepOpen));
   slots.appendBlank();
   slots.putField(1, integer(7));
   errors.requestEnd(0);
@@ -97,7 +97,7 @@ TEST_F(WriteFailure, ClosedTableCountsOnlyRecordsOnDiskWhole) {
     ErrorChannel channel;
     RecordingHandler recorder(channel);
     TableSlots tables(channel, faulty);
-    ASSERT_TRUE(tables.createTable(path("t"), {field("A", 'N', 5)}, true));
+    ASSERT_TRUE(tables.createTable(path("t"), {field("A", 'N', 5)}, AfterCreate::KeepOpen));
     faulty.sizeLimit = headerLength + 6 * std::int64_t(perBlock + 20) + 3;
     recorder.answer = [&](RunError&) -> Value {
       if (c.roomMade) faulty.sizeLimit = -1;

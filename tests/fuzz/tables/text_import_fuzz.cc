@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line.name = "LINE";
     line.type = 'C';
     line.length = kLineLength;
-    if (!slots.createTable("line", {line}, true)) std::abort();
+    if (!slots.createTable("line", {line}, AfterCreate::KeepOpen)) std::abort();
     if (!slots.appendTextLines("input.net")) std::abort();
     slots.forEachRecord([&] {
       const Value v = slots.getField(1);
