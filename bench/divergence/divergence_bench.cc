@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "context/run_context.h"
-#include "core/worker_threads.h"
+#include "core/run_settings.h"
 #include "divergence/divergence_table.h"
 #include "divergence/memory_budget.h"
 #include "support/quiet_console_backend.h"
@@ -137,7 +137,8 @@ void divergencePhase(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(1));
   const int cols = static_cast<int>(state.range(2));
   const unsigned threads =
-      state.range(3) == 0 ? workerThreadCount() : static_cast<unsigned>(state.range(3));
+      state.range(3) == 0 ? RunSettings::fromEnvironment().threads
+                          : static_cast<unsigned>(state.range(3));
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   MatrixSet set(count, rows, cols);
   double phaseSeconds = 0;
@@ -150,7 +151,7 @@ void divergencePhase(benchmark::State& state) {
     ctx.vars.assign("VROW", Value{NumValue::int32(rows)});
     ctx.vars.assign("VCOL", Value{NumValue::int32(cols)});
     const auto start = std::chrono::steady_clock::now();
-    buildDivergenceTable(ctx, PairComputation::InMemory, matrixMemoryBudget(), threads);
+    buildDivergenceTable(ctx, PairComputation::InMemory, matrixMemoryBudget(RunSettings::fromEnvironment()), threads);
     ctx.tables.closeAllTables();
     const auto middle = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(set.bareLoop());

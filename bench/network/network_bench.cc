@@ -21,7 +21,7 @@
 
 #include "console/console_backend.h"
 #include "context/run_context.h"
-#include "core/worker_threads.h"
+#include "core/run_settings.h"
 #include "network/arc_reports.h"
 #include "network/arc_weighting.h"
 #include "network/path_revision.h"
@@ -106,7 +106,8 @@ void BM_FindRevisions(benchmark::State& state) {
   }
   // The second argument: the threads to search on, 0 for one per core.
   const unsigned threads =
-      state.range(1) == 0 ? workerThreadCount() : static_cast<unsigned>(state.range(1));
+      state.range(1) == 0 ? RunSettings::fromEnvironment().threads
+                          : static_cast<unsigned>(state.range(1));
   for (auto _ : state) {
     std::vector<Revision> revisions = findRevisions(rows, {}, threads);
     benchmark::DoNotOptimize(revisions.data());
@@ -207,7 +208,7 @@ void BM_NetworkPhases(benchmark::State& state) {
   } else {
     setenv(kThreadsVariable, std::to_string(state.range(1)).c_str(), 1);
   }
-  state.counters["threads"] = workerThreadCount();
+  state.counters["threads"] = RunSettings::fromEnvironment().threads;
   constexpr int kArcsPerNode = 4;
   NetworkSet set(nodes, kArcsPerNode);
   for (auto _ : state) {

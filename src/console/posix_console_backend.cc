@@ -50,34 +50,9 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// The terminal takes UTF-8 unless the locale names another character set.
-bool localeIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0') continue;
-    std::string s(v);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
-  }
-  return true;
-}
-
 // A terminal that takes escape sequences: TERM names one.
-bool capableTerminal() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
-}
-
-// ZEPHRANOL_PROGRESS=0 asks for no progress line.
-bool progressLineWanted() {
-  const char* v = std::getenv("ZEPHRANOL_PROGRESS");
-  return v == nullptr || std::string_view(v) != "0";
-}
-
-// NO_COLOR set to anything but the empty text asks for no colours.
-bool coloursWanted() {
-  const char* v = std::getenv("NO_COLOR");
-  return v == nullptr || *v == '\0';
+bool capableTerminal(const RunSettings& settings) {
+  return !settings.term.empty() && settings.term != "dumb";
 }
 
 bool windowSize(int& rows, int& cols) {
@@ -119,16 +94,16 @@ bool takeCursorReport(std::string& bytes, int& row, int& col) {
 
 }  // namespace
 
-PosixConsoleBackend::PosixConsoleBackend()
+PosixConsoleBackend::PosixConsoleBackend(const RunSettings& settings)
     : ttyIn_(isatty(kStdin) == 1),
       ttyOut_(isatty(kStdout) == 1),
-      utf8_(localeIsUtf8()),
+      utf8_(settings.utf8Locale),
       rawMode_(kStdin),
-      progressWanted_(progressLineWanted()) {
+      progressWanted_(settings.progressLine) {
   keyboardRaw_ = rawMode_.active();
   rows_ = kStreamRows;
   cols_ = kStreamCols;
-  if (ttyOut_ && capableTerminal()) {
+  if (ttyOut_ && capableTerminal(settings)) {
     // The terminal of standard output, when it is the controlling one and
     // the program runs in its foreground (a background job that set its
     // modes or read from it would be stopped).
@@ -150,7 +125,7 @@ PosixConsoleBackend::PosixConsoleBackend()
       screen_ = ttyFd_ < 0 ? true : takeControllingTerminal();
     }
     if (screen_) {
-      renderer_ = std::make_unique<TerminalRenderer>(rows_, cols_, utf8_, coloursWanted());
+      renderer_ = std::make_unique<TerminalRenderer>(rows_, cols_, utf8_, settings.colours);
     } else {
       rows_ = kStreamRows;
       cols_ = kStreamCols;

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "console/console_backend.h"
+#include "core/run_settings.h"
 #include "console/terminal_mode.h"
 #include "console/terminal_renderer.h"
 
@@ -31,7 +32,7 @@ namespace zephranol {
 
 class PosixConsoleBackend final : public ConsoleBackend {
  public:
-  PosixConsoleBackend();
+  explicit PosixConsoleBackend(const RunSettings& settings);
   ~PosixConsoleBackend() override;
   PosixConsoleBackend(const PosixConsoleBackend&) = delete;
   PosixConsoleBackend& operator=(const PosixConsoleBackend&) = delete;

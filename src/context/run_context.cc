@@ -8,8 +8,10 @@
 
 namespace zephranol {
 
-RunContext::RunContext(FileSystem& fileSystem, ConsoleBackend& backend, GivenAnswers givenAnswers)
+RunContext::RunContext(FileSystem& fileSystem, ConsoleBackend& backend, GivenAnswers givenAnswers,
+                       RunSettings runSettings)
     : files(fileSystem),
+      settings(std::move(runSettings)),
       tables(errors, fileSystem),
       transcript(errors, fileSystem),
       console(backend, errors, transcript),

@@ -11,6 +11,7 @@
 #include "console/transcript.h"
 #include "core/error_channel.h"
 #include "core/file_system.h"
+#include "core/run_settings.h"
 #include "core/run_variables.h"
 #include "tables/table_slots.h"
 #include "values/evaluate_answer.h"
@@ -20,11 +21,15 @@ namespace zephranol {
 struct RunContext {
   // Installs defaultErrorHandler (answering as `given` says) and the
   // unrecoverable-failure end.
-  RunContext(FileSystem& fileSystem, ConsoleBackend& backend, GivenAnswers given = {});
+  // `settings` as the program read them at its start (by default, from the
+  // environment now).
+  RunContext(FileSystem& fileSystem, ConsoleBackend& backend, GivenAnswers given = {},
+             RunSettings settings = RunSettings::fromEnvironment());
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
   FileSystem& files;
+  const RunSettings settings;
   ErrorChannel errors;
   RunVariables vars;
   TableSlots tables;

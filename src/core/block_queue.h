@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/ordered_work.h"
-#include "core/worker_threads.h"
 
 namespace zephranol {
 
@@ -20,7 +19,7 @@ class BlockQueue {
  public:
   // `threads` counts the run thread; two blocks per thread are handed over
   // before the first is taken back.
-  explicit BlockQueue(unsigned threads = workerThreadCount())
+  explicit BlockQueue(unsigned threads)
       : ahead_(kBlocksAheadPerThread * threads), work_(threads) {}
 
   // A block to fill, empty.

@@ -1,7 +1,6 @@
-// How many threads the long computations (the divergence pairs, the revision
-// search) use: one per core, or what the environment sets; and how they are
-// started, so that a system short of threads or memory means fewer threads
-// rather than an abort.
+// How the worker threads of the long computations are started, so that a
+// system short of threads or memory means fewer threads rather than an
+// abort. How many there are is a run setting (core/run_settings.h).
 #pragma once
 
 #include <csignal>
@@ -11,17 +10,6 @@
 #include <vector>
 
 namespace zephranol {
-
-// The environment variable that sets the number of threads (1 keeps all
-// the work on the run thread).
-inline constexpr const char* kThreadsVariable = "ZEPHRANOL_THREADS";
-
-// The variable's value when it holds a whole number from 1 up (larger
-// numbers are held to kMaxWorkerThreads), otherwise the number of cores the
-// system reports (1 when it reports none).
-unsigned workerThreadCount();
-
-inline constexpr unsigned kMaxWorkerThreads = 256;
 
 // Held while worker threads are started. Signals sent to the process (the
 // break keys, stops, window changes, the fatal ones sent from outside) are

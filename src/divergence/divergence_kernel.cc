@@ -49,24 +49,31 @@ bool addDivergenceTerm(ErrorChannel& errors, const Value& q, const Value& p, Val
   return true;
 }
 
+std::optional<PairTerms> plainTerms(const DecodedMatrix& a, const DecodedMatrix& b,
+                                    std::uint32_t rowCount) {
+  if (rowCount == 0 || a.cols == 0 || a.cols != b.cols) return std::nullopt;
+  // Rows of b past its last record read as zeros: a zero divisor.
+  if (rowCount > a.rows || rowCount > b.rows) return std::nullopt;
+  const std::vector<double>& qs = a.frequencies(rowCount);
+  const std::vector<double>& ps = b.frequencies(rowCount);
+  if (qs.empty() || ps.empty()) return std::nullopt;  // a zero total
+  return PairTerms{qs.data(), ps.data(), qs.size()};
+}
+
 std::optional<PairOutcome> fastPair(ErrorChannel& errors, const DecodedMatrix& a,
                                     const DecodedMatrix& b, std::uint32_t rowCount) {
   PairOutcome outcome{Value{NumValue::int32(0)}, std::nullopt, std::nullopt};
   if (rowCount == 0 || a.cols == 0) return outcome;
-  // Rows of b past its last record read as zeros: a zero divisor.
-  if (rowCount > b.rows) return std::nullopt;
-  const std::vector<double>& qs = a.frequencies(rowCount);
-  const std::vector<double>& ps = b.frequencies(rowCount);
-  if (qs.empty() || ps.empty()) return std::nullopt;  // a zero total
-  const std::size_t count = qs.size();
+  const std::optional<PairTerms> terms = plainTerms(a, b, rowCount);
+  if (!terms) return std::nullopt;
   double sum = 0.0;  // the integer 0 plus the first term is that term
-  for (std::size_t block = 0; block < count; block += kTermsPerPoll) {
+  for (std::size_t block = 0; block < terms->count; block += kTermsPerPoll) {
     errors.pollCancel();
     if (errors.endRequested()) return std::nullopt;
-    const std::size_t end = std::min(count, block + kTermsPerPoll);
-    if (!addTerms(qs.data(), ps.data(), block, end, sum)) return std::nullopt;
+    const std::size_t end = std::min(terms->count, block + kTermsPerPoll);
+    if (!addTerms(terms->qs, terms->ps, block, end, sum)) return std::nullopt;
   }
-  return outcomeOfSum(sum, qs[count - 1], ps[count - 1]);
+  return outcomeOfSum(sum, terms->qs[terms->count - 1], terms->ps[terms->count - 1]);
 }
 
 bool addTerms(const double* qs, const double* ps, std::size_t begin, std::size_t end,

@@ -29,6 +29,21 @@ struct PairOutcome {
 // it. False when the run is ending (an error handler asked for it).
 bool addDivergenceTerm(ErrorChannel& errors, const Value& q, const Value& p, Value& sum);
 
+// A plain pair's terms: the relative frequencies of matrix c and of matrix
+// r over the pair's rows, count terms each, summed by the plain double loop.
+struct PairTerms {
+  const double* qs = nullptr;
+  const double* ps = nullptr;
+  std::size_t count = 0;
+};
+
+// The terms of the pair over the first `rowCount` rows of a (matrix c) and
+// b (matrix r) when it is a plain pair: some rows and columns, both
+// matrices with those rows and the same columns, and no zero total. Nothing
+// otherwise: a pair of no terms, or one that generalPair must compute.
+std::optional<PairTerms> plainTerms(const DecodedMatrix& a, const DecodedMatrix& b,
+                                    std::uint32_t rowCount);
+
 // The pair over the first `rowCount` rows of a (matrix c) and b (matrix r),
 // both decoded with the same columns, from the relative frequencies each
 // keeps. Nothing when some division would have a zero divisor: such a pair

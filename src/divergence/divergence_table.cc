@@ -18,7 +18,6 @@
 
 #include "context/phase_progress.h"
 #include "context/run_context.h"
-#include "core/worker_threads.h"
 #include "divergence/divergence_kernel.h"
 #include "divergence/divergence_names.h"
 #include "divergence/matrix_cache.h"
@@ -183,16 +182,14 @@ class DivergencePhase {
       for (long long c = 1; c <= matrixCount_; ++c) {
         const DecodedMatrix* a = cache_.find(c);
         if (c == record || a == nullptr) continue;
-        const long long rowCount = std::min<long long>(rowBound, a->recordCount);
-        if (rowCount == 0 || a->cols == 0 || a->cols != b->cols || rowCount != a->rows ||
-            rowCount != b->rows) {
-          continue;
-        }
-        // The sets for all of a matrix's rows stay as long as the matrix.
-        const std::vector<double>& qs = a->frequencies(a->rows);
-        const std::vector<double>& ps = b->frequencies(b->rows);
-        if (qs.empty() || ps.empty()) continue;
-        pairs[static_cast<std::size_t>(c)] = PairTerms{qs.data(), ps.data(), qs.size()};
+        const auto rowCount =
+            static_cast<std::uint32_t>(std::min<long long>(rowBound, a->recordCount));
+        // The workers read the frequencies of all of a matrix's rows, which
+        // stay as long as the matrix does.
+        if (rowCount != a->rows || rowCount != b->rows) continue;
+        const std::optional<PairTerms> terms = plainTerms(*a, *b, rowCount);
+        if (!terms) continue;
+        pairs[static_cast<std::size_t>(c)] = *terms;
         any = true;
       }
       if (any) workers_->submit(record, std::move(pairs));
@@ -390,8 +387,8 @@ void buildDivergenceTable(RunContext& ctx, PairComputation computation,
 }
 
 void buildDivergenceTable(RunContext& ctx) {
-  buildDivergenceTable(ctx, PairComputation::InMemory, matrixMemoryBudget(),
-                       workerThreadCount());
+  buildDivergenceTable(ctx, PairComputation::InMemory, matrixMemoryBudget(ctx.settings),
+                       ctx.settings.threads);
 }
 
 }  // namespace zephranol

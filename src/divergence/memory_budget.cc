@@ -3,8 +3,6 @@
 #include "divergence/memory_budget.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,21 +15,6 @@ namespace {
 constexpr std::uint64_t kBudgetShare = 2;  // half of what the process can have
 constexpr std::uint64_t kMatrixOverhead = 4096;  // bookkeeping of one matrix
 constexpr std::uint64_t kFrequencySets = 2;
-
-// The variable's value when it is a plain decimal number of bytes.
-bool budgetFromEnvironment(std::uint64_t& bytes) {
-  const char* text = std::getenv(kMatrixMemoryVariable);
-  if (text == nullptr || *text == '\0') return false;
-  std::uint64_t value = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    const std::uint64_t digit = static_cast<std::uint64_t>(*p - '0');
-    if (value > (UINT64_MAX - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  bytes = value;
-  return true;
-}
 
 std::uint64_t physicalMemory() {
   const long pages = sysconf(_SC_PHYS_PAGES);
@@ -48,9 +31,8 @@ std::uint64_t addressSpaceLimit() {
 
 }  // namespace
 
-std::uint64_t matrixMemoryBudget() {
-  std::uint64_t bytes = 0;
-  if (budgetFromEnvironment(bytes)) return bytes;
+std::uint64_t matrixMemoryBudget(const RunSettings& settings) {
+  if (settings.matrixMemory) return *settings.matrixMemory;
   return std::min(physicalMemory(), addressSpaceLimit()) / kBudgetShare;
 }
 

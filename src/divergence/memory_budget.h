@@ -6,16 +6,15 @@
 
 #include <cstdint>
 
+#include "core/run_settings.h"
+
 namespace zephranol {
 
-// The environment variable that sets the budget in bytes (tests use it to
-// force the file-by-file way on small inputs).
-inline constexpr const char* kMatrixMemoryVariable = "ZEPHRANOL_MATRIX_MEMORY";
-
-// The budget: the variable's value when it holds a whole number of bytes,
+// The budget: the settings' matrix memory when ZEPHRANOL_MATRIX_MEMORY set
+// it (tests use it to force the file-by-file way on small inputs),
 // otherwise half of the smaller of physical memory and the process's
 // address-space limit.
-std::uint64_t matrixMemoryBudget();
+std::uint64_t matrixMemoryBudget(const RunSettings& settings);
 
 // The bytes a matrix of `rows` used rows and `cols` used columns may take
 // once decoded: its cells, two sets of relative frequencies and the running

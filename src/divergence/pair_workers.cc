@@ -18,10 +18,25 @@ constexpr std::size_t kTermsPerClaim = 1 << 15;
 constexpr std::size_t kTermsPerStopCheck = 4096;
 constexpr std::chrono::milliseconds kWaitSlice{5};
 
+// The sum of a pair's terms, looking at `stop` between blocks of terms:
+// nothing when it was set meanwhile, for a partial sum is no sum.
+std::optional<PairSum> sumOf(const PairTerms& pair, const std::function<bool()>& stop) {
+  PairSum result;
+  result.complete = true;
+  for (std::size_t from = 0; from < pair.count && result.complete; from += kTermsPerStopCheck) {
+    if (stop()) return std::nullopt;
+    result.complete = addTerms(pair.qs, pair.ps, from,
+                               std::min(pair.count, from + kTermsPerStopCheck), result.sum);
+  }
+  return result;
+}
+
 }  // namespace
 
 PairWorkers::PairWorkers(unsigned threads) {
-  startThreads(threads_, threads, [this] { work(); });
+  // The run thread is one of the `threads`: it computes the pairs no worker
+  // has claimed when it comes to them.
+  startThreads(threads_, threads - 1, [this] { work(); });
 }
 
 PairWorkers::~PairWorkers() {
@@ -71,6 +86,29 @@ std::optional<PairSum> PairWorkers::take(long long record, std::size_t column,
   }
   std::atomic<bool>& done = batch->done[column];
   while (!done.load(std::memory_order_acquire)) {
+    if (column >= batch->next) {
+      // No worker has come to it yet: this thread claims the pairs up to
+      // it and computes them, rather than wait.
+      const std::size_t begin = batch->next;
+      batch->next = column + 1;
+      ++batch->busy;
+      lock.unlock();
+      bool going = true;
+      for (std::size_t i = begin; i <= column && going; ++i) {
+        if (batch->pairs[i].count == 0) continue;
+        std::optional<PairSum> sum = sumOf(batch->pairs[i], [&] { return !keepWaiting(); });
+        going = sum.has_value();
+        if (going) {
+          batch->sums[i] = *sum;
+          batch->done[i].store(true, std::memory_order_release);
+        }
+      }
+      lock.lock();
+      --batch->busy;
+      sumsReady_.notify_all();
+      if (!going) return std::nullopt;
+      continue;
+    }
     sumsReady_.wait_for(lock, kWaitSlice);
     if (done.load(std::memory_order_acquire)) break;
     lock.unlock();
@@ -115,19 +153,13 @@ void PairWorkers::work() {
     ++batch->busy;
     lock.unlock();
 
-    for (std::size_t i = begin; i < end && !stop_.load(std::memory_order_relaxed); ++i) {
+    const auto stopping = [this] { return stop_.load(std::memory_order_relaxed); };
+    for (std::size_t i = begin; i < end; ++i) {
       const PairTerms& pair = batch->pairs[i];
       if (pair.count == 0) continue;
-      PairSum result;
-      result.complete = true;
-      for (std::size_t from = 0; from < pair.count && result.complete; from += kTermsPerStopCheck) {
-        if (stop_.load(std::memory_order_relaxed)) break;
-        result.complete =
-            addTerms(pair.qs, pair.ps, from, std::min(pair.count, from + kTermsPerStopCheck),
-                     result.sum);
-      }
-      if (stop_.load(std::memory_order_relaxed)) break;  // a partial sum is no sum
-      batch->sums[i] = result;
+      std::optional<PairSum> sum = sumOf(pair, stopping);
+      if (!sum) break;
+      batch->sums[i] = *sum;
       batch->done[i].store(true, std::memory_order_release);
     }
 

@@ -17,16 +17,9 @@
 #include <thread>
 #include <vector>
 
-namespace zephranol {
+#include "divergence/divergence_kernel.h"
 
-// One pair for the workers: the relative frequencies of matrix c and of
-// matrix r over the pair's rows, count terms each. A pair with count 0 is
-// not handed over (the run thread computes it).
-struct PairTerms {
-  const double* qs = nullptr;
-  const double* ps = nullptr;
-  std::size_t count = 0;
-};
+namespace zephranol {
 
 // What a worker found: the sum of all terms, or that a divisor is zero.
 struct PairSum {
@@ -36,8 +29,9 @@ struct PairSum {
 
 class PairWorkers {
  public:
-  // Starts up to `threads` workers, fewer when the system refuses more.
-  // REQUIRES: threads >= 1.
+  // Starts up to `threads` - 1 workers (fewer when the system refuses
+  // more): the run thread, which takes the sums, computes the pairs no
+  // worker has come to. REQUIRES: threads >= 2.
   explicit PairWorkers(unsigned threads);
   // Stops the workers within a block of terms and waits for them all.
   ~PairWorkers();
@@ -49,10 +43,11 @@ class PairWorkers {
   void submit(long long record, std::vector<PairTerms> pairs);
   bool submitted(long long record) const;
 
-  // The sum of pair (record, column) once a worker has it. Nothing when the
-  // pair was not handed over or no worker could be started, or when
-  // `keepWaiting` (called every few milliseconds while the sum is not
-  // there) returns false.
+  // The sum of pair (record, column): computed here when no worker has
+  // claimed it yet, else once the worker has it. Nothing when the pair was
+  // not handed over or no worker could be started, or when `keepWaiting`
+  // (called every few milliseconds, or between blocks of terms, while the
+  // sum is not there) returns false.
   std::optional<PairSum> take(long long record, std::size_t column,
                               const std::function<bool()>& keepWaiting);
 

@@ -112,7 +112,7 @@ void writeReportBody(RunContext& ctx, const TransitionLayout& layout, ReportReco
   const auto formatOne = [&layout, recordLength, legs, format](Block& block) {
     formatBlock(block, layout, recordLength, legs, format);
   };
-  BlockQueue<Block> queue;
+  BlockQueue<Block> queue(ctx.settings.threads);
   while (!tables.atEnd()) {
     Block& block = queue.fresh();
     block.records.resize(kRecordsPerBlock);

@@ -57,7 +57,7 @@ std::vector<TransitionRow> readTransitionsInOrder(RunContext& ctx) {
   const auto keep = [&rows](const Block& block) {
     rows.insert(rows.end(), block.rows.begin(), block.rows.begin() + block.count);
   };
-  BlockQueue<Block> queue;
+  BlockQueue<Block> queue(ctx.settings.threads);
   tables.goTop();
   while (!tables.atEnd()) {
     Block& block = queue.fresh();
@@ -146,7 +146,7 @@ void writeRevisions(RunContext& ctx, const std::vector<TransitionRow>& rows,
     return true;
   };
 
-  BlockQueue<Block> queue;
+  BlockQueue<Block> queue(ctx.settings.threads);
   for (std::size_t next = 0; next < revisions.size();) {
     Block& block = queue.fresh();
     block.images.resize(kRecordsPerBlock * recordLength);

@@ -11,7 +11,6 @@
 
 #include "context/phase_progress.h"
 #include "context/run_context.h"
-#include "core/worker_threads.h"
 #include "network/line_table.h"
 #include "network/network_names.h"
 #include "network/path_revision.h"
@@ -151,7 +150,7 @@ void reviseTransitions(RunContext& ctx) {
         ctx.pollCancel();
         return !ctx.errors.endRequested();
       },
-      workerThreadCount());
+      ctx.settings.threads);
   if (ctx.errors.endRequested()) return;
   writeRevisions(ctx, rows, revisions);
 }

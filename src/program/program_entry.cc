@@ -40,8 +40,9 @@ int runProgram(zephranol::GivenAnswers given) {
   }
   installBreakHandlers();
   installTerminalSignalHandlers();
-  PosixConsoleBackend backend;
-  RunContext ctx(posixFileSystem(), backend, std::move(given));
+  const RunSettings settings = RunSettings::fromEnvironment();
+  PosixConsoleBackend backend(settings);
+  RunContext ctx(posixFileSystem(), backend, std::move(given), settings);
   auto reserve = std::make_unique<char[]>(kReportReserveBytes);
   try {
     ZEPHRANOL(ctx);
