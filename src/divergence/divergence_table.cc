@@ -20,6 +20,7 @@
 #include "context/run_context.h"
 #include "divergence/divergence_kernel.h"
 #include "divergence/divergence_names.h"
+#include "divergence/empty_divergence_table.h"
 #include "divergence/matrix_cache.h"
 #include "divergence/matrix_decoder.h"
 #include "divergence/memory_budget.h"
@@ -27,10 +28,6 @@
 #include "divergence/pair_workers.h"
 #include "divergence/phase_answers.h"
 #include "divergence/step_by_step_pair.h"
-#include "tables/named_fields.h"
-#include "tables/structure_tables.h"
-#include "tables/table_format.h"
-#include "values/num_arith.h"
 
 namespace zephranol {
 
@@ -40,9 +37,6 @@ using namespace divergence;
 
 constexpr long long kCountLimit = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint32_t kRowLimit = std::numeric_limits<std::uint32_t>::max();
-// One structure row more than a table can have fields: enough for the
-// creation of iij.dbf to fail as it does for any larger count.
-constexpr long long kStructureRowLimit = static_cast<long long>(kMaxFieldCount) + 1;
 // Records of iij.dbf whose pairs the workers may compute ahead of the one
 // being written: enough to keep them busy across a record's end.
 constexpr long long kRecordsAhead = 3;
@@ -64,77 +58,14 @@ class DivergencePhase {
         cache_(memoryBudget) {}
 
   void run() {
-    if (!buildStructureTable()) return;
-    if (!buildEmptyTable()) return;
+    const std::optional<long long> count = buildEmptyDivergenceTable(ctx_);
+    if (!count) return;
+    matrixCount_ = *count;
     pairLoop();
   }
 
  private:
   bool ending() const { return errors_.endRequested(); }
-
-  // VCOUNT <= VMATRIX for the first time: reads VMATRIX. False when the
-  // phase cannot go on.
-  bool readMatrixCount() {
-    std::optional<Value> v = readCountAnswer(vars_, errors_, "VMATRIX");
-    if (!v) return false;
-    if (!isNumber(*v)) {
-      // The comparison reports the answer of the wrong kind.
-      withinBound(errors_, Value{NumValue::int32(1)}, *v);
-      return false;
-    }
-    matrixCount_ = countOf(*v, kCountLimit);
-    return true;
-  }
-
-  void setCounter(long long n) {
-    vars_.assign("VCOUNT", Value{NumValue::int32(static_cast<std::int32_t>(n))});
-  }
-
-  bool setAllRows(const char* field, const Value& value) {
-    tables_.forEachRecord(
-        [&] { writeNamedField(tables_, errors_, kQualifierField, field, value); });
-    return !ending();
-  }
-
-  // temp.dbf: one structure row per matrix, Matr1 … N 19 8. A count that
-  // no table can hold fails when iij.dbf is created from these rows, the
-  // same way whatever the count, and the rows past the first one too many
-  // would change nothing but the length of temp.dbf: they are not written,
-  // so that an answer of billions fails at once instead of filling the disk.
-  bool buildStructureTable() {
-    tables_.eraseFile(kStructureFile);
-    tables_.createStructureTable(kStructureTable);
-    if (ending()) return false;
-    setCounter(1);
-    if (!readMatrixCount()) return false;
-    const long long rows = std::min(matrixCount_, kStructureRowLimit);
-    for (long long n = 1; n <= rows; ++n) {
-      ctx_.pollCancel();
-      tables_.appendBlank();
-      writeNamedField(tables_, errors_, kQualifierField, kFieldNameField, Value{matrixName(n)});
-      if (ending()) return false;
-      setCounter(n + 1);
-    }
-    return setAllRows(kFieldTypeField, Value{std::string(kCellType)}) &&
-           setAllRows(kFieldLenField, Value{NumValue::int32(kCellLength)}) &&
-           setAllRows(kFieldDecField, Value{NumValue::int32(kCellDecimals)});
-  }
-
-  // iij.dbf with one blank record per matrix, on its first record.
-  bool buildEmptyTable() {
-    tables_.eraseFile(kDivergenceFile);
-    tables_.createTableFromStructure(kDivergenceTable, kStructureTable);
-    if (ending()) return false;
-    setCounter(1);
-    for (long long n = 1; n <= matrixCount_; ++n) {
-      ctx_.pollCancel();
-      tables_.appendBlank();
-      if (ending()) return false;
-      setCounter(n + 1);
-    }
-    tables_.goTop();
-    return !ending();
-  }
 
   void pairLoop() {
     // Every matrix against every other one.
@@ -216,7 +147,7 @@ class DivergencePhase {
   }
 
   void storeVariables(long long r, long long c) {
-    setCounter(c);
+    setMatrixCounter(vars_, c);
     vars_.assign("VRECNO", Value{NumValue::int32(static_cast<std::int32_t>(r))});
     last_.storeInto(vars_);
   }
