@@ -65,4 +65,23 @@ class BlockQueue {
   OrderedWork work_;
 };
 
+// The walk of every block pipeline: while `more()`, a fresh block is filled
+// (`fill(block)`; false stops the walk at once) and handed to `compute`, and
+// the blocks come back in order to `use` (false stops the walk) a few blocks
+// later; at the end the blocks still out are taken and used in order. True
+// when the walk went to its end. `threads` counts the run thread.
+template <typename Block, typename More, typename Fill, typename Compute, typename Use>
+bool walkBlocks(unsigned threads, More more, Fill fill, Compute compute, Use use) {
+  BlockQueue<Block> queue(threads);
+  while (more()) {
+    Block& block = queue.fresh();
+    if (!fill(block)) return false;
+    if (queue.submit(compute) && !use(queue.take())) return false;
+  }
+  while (!queue.empty()) {
+    if (!use(queue.take())) return false;
+  }
+  return true;
+}
+
 }  // namespace zephranol

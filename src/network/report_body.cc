@@ -112,14 +112,12 @@ void writeReportBody(RunContext& ctx, const TransitionLayout& layout, ReportReco
   const auto formatOne = [&layout, recordLength, legs, format](Block& block) {
     formatBlock(block, layout, recordLength, legs, format);
   };
-  BlockQueue<Block> queue(ctx.settings.threads);
-  while (!tables.atEnd()) {
-    Block& block = queue.fresh();
+  const auto fill = [&](Block& block) {
     block.records.resize(kRecordsPerBlock);
     block.bytes.resize(kRecordsPerBlock * recordLength);
     for (std::size_t walked = 0; walked < kRecordsPerBlock && !tables.atEnd(); ++walked) {
       ctx.pollCancel();
-      if (ctx.errors.endRequested()) return;
+      if (ctx.errors.endRequested()) return false;
       // The deletion mark first, as it reads the record.
       const bool revised = tables.isDeleted();
       if (!revisedOnly || revised) {
@@ -136,11 +134,10 @@ void writeReportBody(RunContext& ctx, const TransitionLayout& layout, ReportReco
       }
       tables.skip(1);
     }
-    if (queue.submit(formatOne) && !printBlock(ctx, queue.take())) return;
-  }
-  while (!queue.empty()) {
-    if (!printBlock(ctx, queue.take())) return;
-  }
+    return true;
+  };
+  walkBlocks<Block>(ctx.settings.threads, [&tables] { return !tables.atEnd(); }, fill, formatOne,
+                    [&ctx](const Block& block) { return printBlock(ctx, block); });
 }
 
 }  // namespace zephranol

@@ -56,15 +56,13 @@ std::vector<TransitionRow> readTransitionsInOrder(RunContext& ctx) {
   rows.reserve(tables.lastRecord());
   const auto keep = [&rows](const Block& block) {
     rows.insert(rows.end(), block.rows.begin(), block.rows.begin() + block.count);
+    return true;
   };
-  BlockQueue<Block> queue(ctx.settings.threads);
-  tables.goTop();
-  while (!tables.atEnd()) {
-    Block& block = queue.fresh();
+  const auto fill = [&](Block& block) {
     block.bytes.resize(kRecordsPerBlock * recordLength);
     for (; block.count < kRecordsPerBlock && !tables.atEnd(); tables.skip(1)) {
       ctx.pollCancel();
-      if (ctx.errors.endRequested()) return {};
+      if (ctx.errors.endRequested()) return false;
       TransitionRow& row = block.rows[block.count];
       // NCITING first, as it reads the record.
       row.citing = nodeNumber(tables.getField(nCitingField));
@@ -80,9 +78,13 @@ std::vector<TransitionRow> readTransitionsInOrder(RunContext& ctx) {
       }
       ++block.count;
     }
-    if (queue.submit(decode)) keep(queue.take());
+    return true;
+  };
+  tables.goTop();
+  if (!walkBlocks<Block>(ctx.settings.threads, [&tables] { return !tables.atEnd(); }, fill,
+                         decode, keep)) {
+    return {};
   }
-  while (!queue.empty()) keep(queue.take());
   return rows;
 }
 
@@ -146,22 +148,21 @@ void writeRevisions(RunContext& ctx, const std::vector<TransitionRow>& rows,
     return true;
   };
 
-  BlockQueue<Block> queue(ctx.settings.threads);
-  for (std::size_t next = 0; next < revisions.size();) {
-    Block& block = queue.fresh();
-    block.images.resize(kRecordsPerBlock * recordLength);
-    for (; block.count < kRecordsPerBlock && next < revisions.size(); ++next) {
-      const Revision& revision = revisions[next];
-      const TransitionRow& firstLeg = rows[revision.firstLeg];
-      block.writes[block.count++] = {rows[revision.transition].record, firstLeg.value,
-                                     rows[revision.secondLeg].value,
-                                     NumValue::int32(firstLeg.cited)};
-    }
-    if (queue.submit(encode) && !write(queue.take())) return;
-  }
-  while (!queue.empty()) {
-    if (!write(queue.take())) return;
-  }
+  std::size_t next = 0;
+  walkBlocks<Block>(
+      ctx.settings.threads, [&] { return next < revisions.size(); },
+      [&](Block& block) {
+        block.images.resize(kRecordsPerBlock * recordLength);
+        for (; block.count < kRecordsPerBlock && next < revisions.size(); ++next) {
+          const Revision& revision = revisions[next];
+          const TransitionRow& firstLeg = rows[revision.firstLeg];
+          block.writes[block.count++] = {rows[revision.transition].record, firstLeg.value,
+                                         rows[revision.secondLeg].value,
+                                         NumValue::int32(firstLeg.cited)};
+        }
+        return true;
+      },
+      encode, write);
 }
 
 }  // namespace zephranol
