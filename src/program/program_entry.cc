@@ -20,6 +20,7 @@
 #include "core/folder_lock.h"
 #include "program/csv_import.h"
 #include "program/input_check.h"
+#include "program/results_export.h"
 #include "program/run_sequence.h"
 
 namespace {
@@ -78,6 +79,18 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Csv: {
       const int status = convertCsvFiles(posixFileSystem(), line.csvFiles, line.force,
                                          std::cout, std::cerr);
+      std::cout.flush();
+      return status;
+    }
+    case CommandLine::Action::Export: {
+      // A run working here now is rewriting the files the export reads.
+      if (holdWorkingFolder() == EWOULDBLOCK) {
+        std::cerr << "Another run is working in this folder; its results can be exported when "
+                     "it has ended.\n"
+                  << std::flush;
+        return 1;
+      }
+      const int status = exportResults(posixFileSystem(), std::cout, std::cerr);
       std::cout.flush();
       return status;
     }
