@@ -9,6 +9,7 @@
 #include "console/console_backend.h"
 #include "console/given_answers.h"
 #include "console/transcript.h"
+#include "context/run_figures.h"
 #include "core/error_channel.h"
 #include "core/file_system.h"
 #include "core/run_settings.h"
@@ -38,6 +39,8 @@ struct RunContext {
   AnswerPrompt prompts;
   // The answers given before the run, taken by the questions and dialogs.
   const GivenAnswers given;
+  // What the run tells of itself at its end.
+  RunFigures figures;
 
   // Called by the phases in their loops, as often as they like: looks for
   // a cancel key now and then (see ErrorChannel::pollCancel).

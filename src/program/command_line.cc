@@ -9,7 +9,7 @@ namespace zephranol {
 
 namespace {
 
-enum class Option { Help, Version, Check, Csv, Force, Matrices, Rows, Columns, Direction, OnError };
+enum class Option { Help, Version, Check, Csv, Export, Force, Matrices, Rows, Columns, Direction, OnError };
 
 struct OptionSpec {
   std::string_view name;   // with its dashes
@@ -23,6 +23,7 @@ constexpr std::array kOptions = {
     OptionSpec{"--version", "-V", Option::Version, false},
     OptionSpec{"--check", "", Option::Check, false},
     OptionSpec{"--csv", "", Option::Csv, false},
+    OptionSpec{"--export", "", Option::Export, false},
     OptionSpec{"--force", "", Option::Force, false},
     OptionSpec{"--matrices", "", Option::Matrices, true},
     OptionSpec{"--rows", "", Option::Rows, true},
@@ -77,6 +78,7 @@ struct Parser {
   bool version = false;
   bool check = false;
   bool csv = false;
+  bool exportResults = false;
   std::string answerOption;  // the first option that answers the run
   std::vector<std::string> operands;
 
@@ -98,6 +100,9 @@ struct Parser {
         break;
       case Option::Csv:
         csv = true;
+        break;
+      case Option::Export:
+        exportResults = true;
         break;
       case Option::Force:
         line.force = true;
@@ -141,6 +146,19 @@ struct Parser {
   std::optional<CommandLineError> finish() {
     if (help || version) {
       line.action = help ? CommandLine::Action::Help : CommandLine::Action::Version;
+      return std::nullopt;
+    }
+    if (exportResults) {
+      if (check || csv) {
+        return CommandLineError{std::string("--export: cannot be combined with ") +
+                                (check ? "--check" : "--csv")};
+      }
+      if (!answerOption.empty()) {
+        return CommandLineError{"--export: cannot be combined with " + answerOption};
+      }
+      if (line.force) return CommandLineError{"--force: only with --csv"};
+      if (!operands.empty()) return CommandLineError{"unexpected argument " + quoted(operands[0])};
+      line.action = CommandLine::Action::Export;
       return std::nullopt;
     }
     if (csv) {
@@ -219,6 +237,7 @@ std::string versionText() { return "zephranol 1.0\n"; }
 std::string usageText() {
   return "Usage: zephranol [OPTION]...\n"
          "       zephranol --csv [--force] FILE.csv...\n"
+         "       zephranol --export\n"
          "Computes the Kullback-Leibler divergence between the matrices Matr1.dbf,\n"
          "Matr2.dbf, ... of the working folder and puts the values on the arcs of the\n"
          "citation network histcite.net. Every question not answered here is asked.\n"
@@ -239,12 +258,16 @@ std::string usageText() {
          "      --csv FILE.csv...  write next to each CSV file a table of the same\n"
          "                         name (Matr1.csv gives Matr1.dbf)\n"
          "      --force            with --csv: replace tables that exist\n"
+         "      --export           write the citation arcs of the finished run in the\n"
+         "                         working folder to citations.csv and\n"
+         "                         citations.graphml; computes nothing again\n"
          "  -h, --help             show this help and exit\n"
          "  -V, --version          show the version and exit\n"
          "\n"
          "Exit status: 0 a run done (or cancelled), a check without findings, the\n"
-         "CSV files written; 1 Quit at an error dialog, a failure, a finding of the\n"
-         "check, a CSV file refused; 2 a wrong command line.\n";
+         "CSV files written, the results exported; 1 Quit at an error dialog, a\n"
+         "failure, a finding of the check, a CSV file refused, no finished run to\n"
+         "export; 2 a wrong command line.\n";
 }
 
 }  // namespace zephranol
