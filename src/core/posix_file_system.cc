@@ -270,8 +270,9 @@ class PosixFileSystem final : public FileSystem {
       return nullptr;
     }
     // Regular files ignore O_NONBLOCK; cleared all the same, so the handle
-    // behaves as a plain one.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // behaves as a plain one. F_SETFL takes the status flags alone from
+    // the open's flags (O_APPEND stays).
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (mode != OpenMode::SharedReadOnly && mode != OpenMode::Append) {
       if (const int lockError = lockExclusively(fd); lockError != 0) {
         err = lockError;
