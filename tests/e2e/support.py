@@ -356,14 +356,15 @@ class Pane:
 
     def wait_for(self, condition):
         """The screen's rows once `condition` holds for them."""
-        deadline = time.time() + WAIT_SECONDS
-        while time.time() < deadline:
-            rows = self.rows()
-            if condition(rows):
-                return rows
-            time.sleep(0.1)
-        raise AssertionError("the screen never showed what was expected:\n"
-                             + "\n".join(self.rows()))
+        shown = []
+
+        def holds():
+            shown[:] = self.rows()
+            return condition(shown)
+        if not poll_until(holds, WAIT_SECONDS, interval=0.1):
+            raise AssertionError("the screen never showed what was expected:\n"
+                                 + "\n".join(self.rows()))
+        return list(shown)
 
 
 class SampleReference:
@@ -414,15 +415,25 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def poll_until(condition, timeout=RUN_TIMEOUT, interval=0.02):
+    """Whether `condition()` came to hold within `timeout` seconds, asked
+    every `interval` seconds: the one way the tests wait for a state that
+    nothing signals (a process's state, a terminal's screen)."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(interval)
+    return True
+
+
 def wait_for_cpu(pid, seconds, timeout=RUN_TIMEOUT):
     """Until the process has spent `seconds` more of processor time, or has
     ended: the loop it is in is then well under way, however loaded the
     machine is."""
     start = cpu_seconds(pid)
-    deadline = time.monotonic() + timeout
-    while (cpu_seconds(pid) < start + seconds and os.path.exists("/proc/%d" % pid)
-           and time.monotonic() < deadline):
-        time.sleep(0.02)
+    poll_until(lambda: cpu_seconds(pid) >= start + seconds
+               or not os.path.exists("/proc/%d" % pid), timeout)
 
 
 def namespaces_usable():
@@ -438,12 +449,10 @@ def namespaces_usable():
 def wait_for_blocked_write(pid, timeout=RUN_TIMEOUT):
     """Until the process waits in a write to a pipe that nobody reads (its
     output has filled the pipe), or has ended."""
-    deadline = time.monotonic() + timeout
-    while os.path.exists("/proc/%d" % pid) and time.monotonic() < deadline:
+    def blocked_or_gone():
         try:
             with open("/proc/%d/wchan" % pid) as f:
-                if "pipe_write" in f.read():
-                    return
+                return "pipe_write" in f.read()
         except OSError:
-            return
-        time.sleep(0.02)
+            return True
+    poll_until(blocked_or_gone, timeout)

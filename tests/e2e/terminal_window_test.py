@@ -5,10 +5,9 @@ with the dialog up, and the reports of a cancel in the dialog with the shell
 prompt on a line of its own."""
 import os
 import signal
-import time
 import unittest
 
-from support import (BINARY, SUMMARY_FIRST, SUMMARY_LAST, TMUX, Pane, make_sample, read_bytes,
+from support import (BINARY, poll_until, SUMMARY_FIRST, SUMMARY_LAST, TMUX, Pane, make_sample, read_bytes,
                      scratch_folder, screen_has)
 
 ANSWERS = ["8", "4", "5", "d"]
@@ -171,9 +170,7 @@ class Window(unittest.TestCase):
                         continue
                     # Every line of the screen once, whole, in the history or
                     # on the screen, and nothing after them.
-                    deadline = time.time() + 20
-                    while self.everything()[-len(lines):] != lines and time.time() < deadline:
-                        time.sleep(0.1)
+                    poll_until(lambda: self.everything()[-len(lines):] == lines, 20, interval=0.1)
                     got = self.everything()
                     self.assertEqual(got[-len(lines):], lines, "%s\n%s" % ((cols, rows), "\n".join(got)))
                     self.assertEqual(sum(got[i:i + len(lines)] == lines for i in range(len(got))), 1)
