@@ -19,6 +19,7 @@
 #include "context/run_context.h"
 #include "core/folder_lock.h"
 #include "program/csv_import.h"
+#include "program/draw_command.h"
 #include "program/input_check.h"
 #include "program/run_sequence.h"
 
@@ -80,6 +81,21 @@ int main(int argc, char** argv) {
                                          std::cout, std::cerr);
       std::cout.flush();
       return status;
+    }
+    case CommandLine::Action::Draw: {
+#ifdef ZEPHRANOL_HAS_GRAPHVIZ
+      // A run at work in the folder rewrites the files the drawing reads.
+      if (holdWorkingFolder() == EWOULDBLOCK) {
+        std::cerr << "zephranol: a run is working in this folder; draw once it has ended\n";
+        return 1;
+      }
+      const int status = drawHistoriograph(posixFileSystem(), std::cout, std::cerr);
+      std::cout.flush();
+      return status;
+#else
+      // The parser refuses --draw in a build without the drawing.
+      return kUsageStatus;
+#endif
     }
     case CommandLine::Action::Run:
       break;

@@ -1,0 +1,94 @@
+// The historiograph planned from a run's results: rows by year, hover texts.
+#include "program/historiograph.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "console/cp437.h"
+
+namespace zephranol {
+
+namespace {
+
+constexpr int kEarliestYear = 1000;
+constexpr int kLatestYear = 2999;
+constexpr std::size_t kYearDigits = 4;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string arcTitle(const ResultArc& arc) {
+  std::string title = std::to_string(arc.citing) + " → " + std::to_string(arc.cited) + ": " +
+                      arc.value;
+  if (arc.revised) {
+    const std::string via = std::to_string(arc.via);
+    title += ", revised: via " + via + " (" + std::to_string(arc.citing) + " → " + via + ": " +
+             arc.firstLeg + ", " + via + " → " + std::to_string(arc.cited) + ": " +
+             arc.secondLeg + ")";
+  }
+  return title;
+}
+
+}  // namespace
+
+std::optional<int> labelYear(std::string_view label) {
+  std::size_t i = 0;
+  while (i < label.size()) {
+    if (!isDigit(label[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < label.size() && isDigit(label[end])) ++end;
+    // "V1234" is a volume, "1234A" a page: a year stands apart from letters.
+    const bool apart = (i == 0 || !isLetter(label[i - 1])) &&
+                       (end == label.size() || !isLetter(label[end]));
+    if (end - i == kYearDigits && apart) {
+      int year = 0;
+      for (std::size_t k = i; k < end; ++k) year = year * 10 + (label[k] - '0');
+      if (year >= kEarliestYear && year <= kLatestYear) return year;
+    }
+    i = end;
+  }
+  return std::nullopt;
+}
+
+std::string labelUtf8(std::string_view label) {
+  std::string out;
+  out.reserve(label.size());
+  for (char c : label) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    // Control bytes have no place in XML text: they too show as the console
+    // shows them.
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      appendUtf8(out, cp437Glyph(byte));
+    }
+  }
+  return out;
+}
+
+std::string paperId(long number) { return "paper" + std::to_string(number); }
+std::string arcId(std::size_t position) { return "arc" + std::to_string(position); }
+std::string yearId(int year) { return "year" + std::to_string(year); }
+
+Historiograph planHistoriograph(const RunResults& results) {
+  Historiograph plan;
+  plan.papers.reserve(results.nodes.size());
+  for (const ResultNode& node : results.nodes) {
+    DrawnPaper paper{node.number, labelYear(node.label), std::to_string(node.number)};
+    if (!node.label.empty()) paper.title += ": " + labelUtf8(node.label);
+    if (paper.year) plan.years.push_back(*paper.year);
+    plan.papers.push_back(std::move(paper));
+  }
+  std::sort(plan.years.begin(), plan.years.end());
+  plan.years.erase(std::unique(plan.years.begin(), plan.years.end()), plan.years.end());
+  plan.arcs.reserve(results.arcs.size());
+  for (const ResultArc& arc : results.arcs) {
+    plan.arcs.push_back({arc.citing, arc.cited, arc.revised, arc.via, arcTitle(arc)});
+  }
+  return plan;
+}
+
+}  // namespace zephranol
