@@ -1,0 +1,304 @@
+// Reading a finished run's network and reports back into nodes and arcs.
+#include "program/run_results.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "network/arc_line.h"
+#include "network/section_header.h"
+#include "values/number_text.h"
+
+namespace zephranol {
+
+namespace {
+
+constexpr char kEndMark = '\x1a';
+constexpr std::string_view kLineBreak = "\r\n";
+constexpr std::string_view kArcsHeader = "*Arcs";
+constexpr std::string_view kReportHeaderEnd = "*Arc";
+constexpr std::string_view kVerticesHeader = "*Vertices";
+constexpr std::string_view kRevisedMark = " p Dots c Red";
+constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+
+using Lines = std::vector<std::string_view>;
+
+std::string missingRun(const std::string& what) {
+  return "no finished run in this folder: " + what + " (a run writes " + kWeightedNetworkText +
+         ", " + kTransitionsText + " and " + kRevisionsText + ")";
+}
+
+std::string notOneRun(const std::string& what) {
+  return std::string(kWeightedNetworkText) + ", " + kTransitionsText + " and " + kRevisionsText +
+         " are not the files of one finished run: " + what +
+         "; run the program again to write them anew";
+}
+
+// The whole file, or nothing with `problem` set.
+std::optional<std::string> readWhole(FileSystem& files, const char* name, std::string& problem) {
+  int err = 0;
+  std::unique_ptr<FileHandle> file = files.open(name, OpenMode::SharedReadOnly, err);
+  if (!file) {
+    problem = err == ENOENT ? missingRun(std::string(name) + " is missing")
+                            : std::string(name) + " cannot be opened: " + std::strerror(err);
+    return std::nullopt;
+  }
+  // Read to the end whatever size the file gives, in case it grows.
+  std::uint64_t size = 0;
+  file->fileSize(size);
+  std::string bytes;
+  std::uint64_t offset = 0;
+  for (;;) {
+    const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(size - std::min(size, offset), kReadBlock));
+    bytes.resize(static_cast<std::size_t>(offset) + want);
+    IoStatus s = file->readAt(offset, bytes.data() + offset, want);
+    if (!s.ok()) {
+      problem = std::string(name) + " cannot be read: " + std::strerror(s.err);
+      return std::nullopt;
+    }
+    offset += s.count;
+    if (s.count < want) break;
+  }
+  bytes.resize(static_cast<std::size_t>(offset));
+  file->close();
+  return bytes;
+}
+
+// The console lines of a transcript file: each begins with CR LF, and the
+// closed file ends with the end mark. A file without it was left by a run
+// that stopped while writing it.
+std::optional<Lines> transcriptLines(std::string_view bytes, const char* name,
+                                     std::string& problem) {
+  if (bytes.empty() || bytes.back() != kEndMark) {
+    problem = missingRun(std::string(name) + " has no end mark, so the run that wrote it did not finish");
+    return std::nullopt;
+  }
+  bytes.remove_suffix(1);
+  Lines lines;
+  if (bytes.empty()) return lines;
+  if (bytes.substr(0, kLineBreak.size()) != kLineBreak) {
+    problem = std::string(name) + " is not a file the program wrote: it does not begin with a line break";
+    return std::nullopt;
+  }
+  bytes.remove_prefix(kLineBreak.size());
+  for (;;) {
+    const std::size_t end = bytes.find(kLineBreak);
+    lines.push_back(bytes.substr(0, end));
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + kLineBreak.size());
+  }
+  return lines;
+}
+
+// The whole part of a number as a run reads it from text (0 for none).
+long wholeNumber(std::string_view text) {
+  const ParsedNumber p = parseNumberText(text);
+  if (!p.isDouble) return static_cast<long>(p.integer);
+  if (!std::isfinite(p.real) || std::fabs(p.real) > 2e9) return 0;
+  return static_cast<long>(std::trunc(p.real));
+}
+
+// The words of a line, split at spaces.
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t start = line.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    out.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  return out;
+}
+
+std::size_t firstHolding(const Lines& lines, std::string_view header) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (holdsSectionHeader(header, lines[i])) return i;
+  }
+  return lines.size();
+}
+
+bool startsSection(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && line[first] == '*';
+}
+
+// A vertex line: the number, then the label in double quotes (running to
+// the last quote of the line, so that a label may hold quotes itself) or,
+// unquoted, up to the next blank.
+void readVertex(std::string_view line, std::map<long, std::string>& nodes) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return;
+  const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+  const long number = wholeNumber(line.substr(start, end - start));
+  if (number < 1) return;
+  std::string_view rest = line.substr(end);
+  const std::size_t label = rest.find_first_not_of(" \t");
+  std::string text;
+  if (label != std::string_view::npos) {
+    rest.remove_prefix(label);
+    const std::size_t close = rest.rfind('"');
+    if (rest.front() == '"' && close > 0) {
+      text = rest.substr(1, close - 1);
+    } else {
+      text = rest.substr(0, std::min(rest.find_first_of(" \t"), rest.size()));
+    }
+  }
+  // The label of a vertex listed twice is its first one.
+  const auto [it, added] = nodes.emplace(number, text);
+  if (!added && it->second.empty()) it->second = std::move(text);
+}
+
+struct Revision {
+  long via = 0;
+  std::string_view firstLeg, secondLeg, value;
+};
+
+// The body of a report: the lines after its header (which ends with the
+// first line holding "*Arc") and before the final empty line.
+std::optional<Lines> reportBody(const Lines& lines, const char* name, std::string& problem) {
+  const std::size_t header = firstHolding(lines, kReportHeaderEnd);
+  if (header == lines.size() || !lines.back().empty()) {
+    problem = notOneRun(std::string(name) + " has no arcs line or does not end as a report ends");
+    return std::nullopt;
+  }
+  return Lines(lines.begin() + static_cast<std::ptrdiff_t>(header) + 1, lines.end() - 1);
+}
+
+std::string arcName(long citing, long cited) {
+  return "the arc " + std::to_string(citing) + " " + std::to_string(cited);
+}
+
+}  // namespace
+
+std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem) {
+  problem.clear();
+  const std::optional<std::string> networkBytes = readWhole(files, kWeightedNetworkText, problem);
+  if (!networkBytes) return std::nullopt;
+  const std::optional<std::string> transitionBytes = readWhole(files, kTransitionsText, problem);
+  if (!transitionBytes) return std::nullopt;
+  const std::optional<std::string> revisionBytes = readWhole(files, kRevisionsText, problem);
+  if (!revisionBytes) return std::nullopt;
+
+  const std::optional<Lines> network = transcriptLines(*networkBytes, kWeightedNetworkText, problem);
+  if (!network) return std::nullopt;
+  const std::optional<Lines> transitions =
+      transcriptLines(*transitionBytes, kTransitionsText, problem);
+  if (!transitions) return std::nullopt;
+  const std::optional<Lines> revisions = transcriptLines(*revisionBytes, kRevisionsText, problem);
+  if (!revisions) return std::nullopt;
+
+  RunResults results;
+  std::map<long, std::string> nodes;
+
+  // The vertex section, up to the arcs line or the next section.
+  const std::size_t arcsLine = firstHolding(*network, kArcsHeader);
+  bool inVertices = false;
+  for (std::size_t i = 0; i < arcsLine; ++i) {
+    const std::string_view line = (*network)[i];
+    if (startsSection(line)) {
+      inVertices = holdsSectionHeader(kVerticesHeader, line);
+      if (inVertices) {
+        // Vertices named by their count alone are there all the same.
+        const std::vector<std::string_view> w = words(line);
+        const long count = w.size() > 1 ? wholeNumber(w[1]) : 0;
+        for (long n = 1; n <= count && n <= 1 << 20; ++n) nodes.emplace(n, std::string());
+      }
+    } else if (inVertices) {
+      readVertex(line, nodes);
+    }
+  }
+  // Every line after the arcs line is an arc with its value after the last
+  // space (a run stops at any other line before it writes hist2.txt).
+  for (std::size_t i = arcsLine + 1; i < network->size(); ++i) {
+    const std::string_view line = (*network)[i];
+    const ArcLineParts texts = arcNodeTexts(line);
+    ResultArc arc{wholeNumber(texts.citing), wholeNumber(texts.cited), "", false, 0, "", ""};
+    if (arc.citing < 1 || arc.cited < 1) continue;
+    const std::size_t space = line.rfind(' ');
+    arc.value = std::string(space == std::string_view::npos ? line : line.substr(space + 1));
+    nodes.emplace(arc.citing, std::string());
+    nodes.emplace(arc.cited, std::string());
+    results.arcs.push_back(std::move(arc));
+  }
+  for (auto& [number, label] : nodes) results.nodes.push_back({number, std::move(label)});
+
+  if (results.arcs.empty()) return results;
+
+  // The transitions: N x N lines in the order i, j = 1 .. N.
+  const std::optional<Lines> all = reportBody(*transitions, kTransitionsText, problem);
+  if (!all) return std::nullopt;
+  const long size = std::lround(std::sqrt(static_cast<double>(all->size())));
+  if (static_cast<std::size_t>(size) * static_cast<std::size_t>(size) != all->size()) {
+    problem = notOneRun(std::string(kTransitionsText) + " holds " + std::to_string(all->size()) +
+                        " transitions, not N x N");
+    return std::nullopt;
+  }
+  results.transitionNodes = size;
+
+  // The revisions: three lines each.
+  const std::optional<Lines> revised = reportBody(*revisions, kRevisionsText, problem);
+  if (!revised) return std::nullopt;
+  if (revised->size() % 3 != 0) {
+    problem = notOneRun(std::string(kRevisionsText) + " does not hold three lines per revision");
+    return std::nullopt;
+  }
+  std::map<std::pair<long, long>, Revision> byTransition;
+  for (std::size_t i = 0; i < revised->size(); i += 3) {
+    const std::vector<std::string_view> first = words((*revised)[i]);
+    const std::vector<std::string_view> second = words((*revised)[i + 1]);
+    const std::vector<std::string_view> replaced = words((*revised)[i + 2]);
+    if (first.size() < 3 || second.size() < 3 || replaced.size() < 3 ||
+        first[0] != replaced[0] || first[1] != second[0] || second[1] != replaced[1] ||
+        replaced[2].front() != '-') {
+      problem = notOneRun(std::string(kRevisionsText) +
+                          " holds lines that are not revisions (i k, k j, i j -value)");
+      return std::nullopt;
+    }
+    Revision r{wholeNumber(first[1]), first[2], second[2], replaced[2].substr(1)};
+    byTransition[{wholeNumber(first[0]), wholeNumber(second[1])}] = r;
+  }
+  results.revisedTransitions = static_cast<long>(byTransition.size());
+
+  for (ResultArc& arc : results.arcs) {
+    if (arc.citing > size || arc.cited > size) continue;  // no matrix: no transition
+    const std::string_view line =
+        (*all)[static_cast<std::size_t>((arc.citing - 1) * size + (arc.cited - 1))];
+    const std::vector<std::string_view> w = words(line);
+    const bool red = line.ends_with(kRevisedMark);
+    std::string_view value = w.size() > 2 ? w[2] : std::string_view();
+    if (red && !value.empty()) value.remove_prefix(1);
+    if (w.size() < 3 || wholeNumber(w[0]) != arc.citing || wholeNumber(w[1]) != arc.cited) {
+      problem = notOneRun(std::string(kTransitionsText) + " does not list " +
+                          arcName(arc.citing, arc.cited) + " in its place");
+      return std::nullopt;
+    }
+    if (value != arc.value) {
+      problem = notOneRun(arcName(arc.citing, arc.cited) + " has " + arc.value + " in " +
+                          kWeightedNetworkText + " but " + std::string(value) + " in " +
+                          kTransitionsText);
+      return std::nullopt;
+    }
+    const auto found = byTransition.find({arc.citing, arc.cited});
+    if (red != (found != byTransition.end()) ||
+        (red && found->second.value != arc.value)) {
+      problem = notOneRun(arcName(arc.citing, arc.cited) + (red ? " is revised in " : " is direct in ") +
+                          kTransitionsText + " but not so in " + kRevisionsText);
+      return std::nullopt;
+    }
+    if (red) {
+      arc.revised = true;
+      arc.via = found->second.via;
+      arc.firstLeg = std::string(found->second.firstLeg);
+      arc.secondLeg = std::string(found->second.secondLeg);
+    }
+  }
+  return results;
+}
+
+}  // namespace zephranol
