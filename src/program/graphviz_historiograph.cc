@@ -56,7 +56,7 @@ void setGraph(Agraph_t* g, const std::string& name, const std::string& value) {
 
 struct Attributes {
   Attribute nodeId, nodeClass, nodeShape, nodeLabel, nodeStyle;
-  Attribute edgeId, edgeClass, edgeColour, edgeStyle, edgeLabel, edgeDir;
+  Attribute edgeId, edgeClass, edgeColour, edgeStyle, edgeLabel;
 
   explicit Attributes(Agraph_t* g)
       : nodeId(g, AGNODE, "id", ""),
@@ -68,9 +68,10 @@ struct Attributes {
         edgeClass(g, AGEDGE, "class", "arc"),
         edgeColour(g, AGEDGE, "color", kArcColour),
         edgeStyle(g, AGEDGE, "style", "solid"),
-        edgeLabel(g, AGEDGE, "label", ""),
-        edgeDir(g, AGEDGE, "dir", "back") {
-    setGraph(g, "rankdir", "TB");
+        edgeLabel(g, AGEDGE, "label", "") {
+    // Layers from the bottom up: an arc's cited paper stands above the
+    // citing one, so that time runs down the page.
+    setGraph(g, "rankdir", "BT");
     setGraph(g, "bgcolor", "white");
     setGraph(g, "outputorder", "edgesfirst");
     setGraph(g, "fontname", kFont);
@@ -105,30 +106,33 @@ class Builder {
   }
 
  private:
-  // The column of years, each year the first of its row, each row above the
-  // next year's through an arc that is not drawn.
+  // The column of years, each year the first of its row, each row below the
+  // one of the year before through an arc that is not drawn.
   void addYears() {
-    Agnode_t* above = nullptr;
-    for (int year : plan_.years) {
-      const std::string id = yearId(year);
-      Agraph_t* row = agsubg(g_, text("row" + std::to_string(year)), 1);
-      agsafeset(row, text("rank"), text("same"), text(""));
-      rows_[year] = row;
-      Agnode_t* n = agnode(row, text(id), 1);
-      a_.nodeId.set(n, id);
-      a_.nodeClass.set(n, "year");
-      a_.nodeShape.set(n, "plaintext");
-      a_.nodeStyle.set(n, "solid");
-      a_.nodeLabel.set(n, std::to_string(year));
-      titles_[id] = std::to_string(year);
-      if (above != nullptr) {
-        Agedge_t* e = agedge(g_, above, n, nullptr, 1);
-        a_.edgeStyle.set(e, "invis");
-        a_.edgeClass.set(e, "timeline");
-        a_.edgeDir.set(e, "forward");
-      }
-      above = n;
+    Agnode_t* below = nullptr;
+    for (auto year = plan_.years.rbegin(); year != plan_.years.rend(); ++year) {
+      below = addYear(*year, below);
     }
+  }
+
+  Agnode_t* addYear(int year, Agnode_t* below) {
+    const std::string id = yearId(year);
+    Agraph_t* row = agsubg(g_, text("row" + std::to_string(year)), 1);
+    agsafeset(row, text("rank"), text("same"), text(""));
+    rows_[year] = row;
+    Agnode_t* n = agnode(row, text(id), 1);
+    a_.nodeId.set(n, id);
+    a_.nodeClass.set(n, "year");
+    a_.nodeShape.set(n, "plaintext");
+    a_.nodeStyle.set(n, "solid");
+    a_.nodeLabel.set(n, std::to_string(year));
+    titles_[id] = std::to_string(year);
+    if (below != nullptr) {
+      Agedge_t* e = agedge(g_, below, n, nullptr, 1);
+      a_.edgeStyle.set(e, "invis");
+      a_.edgeClass.set(e, "timeline");
+    }
+    return n;
   }
 
   // The paper's node, made when first asked for: an arc may name a paper the
@@ -144,9 +148,7 @@ class Builder {
 
   void addArc(std::size_t i) {
     const DrawnArc& arc = plan_.arcs[i];
-    // Drawn from the cited paper down to the citing one, so that the layers
-    // run forward in time; the arrow still points at the cited paper.
-    Agedge_t* e = agedge(g_, paperNode(arc.cited), paperNode(arc.citing), nullptr, 1);
+    Agedge_t* e = agedge(g_, paperNode(arc.citing), paperNode(arc.cited), nullptr, 1);
     const std::string id = arcId(i + 1);
     a_.edgeId.set(e, id);
     titles_[id] = arc.title;
