@@ -151,6 +151,7 @@ struct Parser {
     }
     if (csv) {
       if (check) return CommandLineError{"--csv: cannot be combined with --check"};
+      if (draw) return CommandLineError{"--csv: cannot be combined with --draw"};
       if (!answerOption.empty()) {
         return CommandLineError{"--csv: cannot be combined with " + answerOption};
       }
