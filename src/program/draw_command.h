@@ -15,7 +15,8 @@ inline constexpr char kHistoriographFile[] = "historiograph.svg";
 // 0. A folder without a finished run, a network Graphviz cannot lay out or a
 // file that cannot be written: one line to err, "zephranol: " and what is
 // wrong, status 1, and no historiograph.svg is left half written.
-// REQUIRES: kDrawingBuiltIn (historiograph_svg.h)
+// (The command line refuses --draw in a build without the drawing; there
+// it would say so here.)
 int drawHistoriograph(FileSystem& files, std::ostream& out, std::ostream& err);
 
 }  // namespace zephranol

@@ -18,6 +18,11 @@ namespace {
 constexpr const char* kFont = "Helvetica";
 constexpr const char* kArcColour = "gray35";
 constexpr const char* kRevisedColour = "red";
+// Beyond this many arcs and papers together the drawing is laid out the
+// quick way: at 1024 papers and 3000 arcs the placement of the papers within
+// their rows and the curved arcs take minutes each, straight arcs and a
+// placement without refinement a few seconds.
+constexpr std::size_t kQuickLayoutBeyond = 600;
 
 // cgraph takes its texts as char* but copies them and never writes them.
 char* text(const std::string& s) { return const_cast<char*>(s.c_str()); }
@@ -58,7 +63,7 @@ struct Attributes {
   Attribute nodeId, nodeClass, nodeShape, nodeLabel, nodeStyle;
   Attribute edgeId, edgeClass, edgeColour, edgeStyle, edgeLabel;
 
-  explicit Attributes(Agraph_t* g)
+  Attributes(Agraph_t* g, bool quick)
       : nodeId(g, AGNODE, "id", ""),
         nodeClass(g, AGNODE, "class", "paper"),
         nodeShape(g, AGNODE, "shape", "circle"),
@@ -68,7 +73,7 @@ struct Attributes {
         edgeClass(g, AGEDGE, "class", "arc"),
         edgeColour(g, AGEDGE, "color", kArcColour),
         edgeStyle(g, AGEDGE, "style", "solid"),
-        edgeLabel(g, AGEDGE, "label", "") {
+        edgeLabel(g, AGEDGE, "xlabel", "") {
     // Layers from the bottom up: an arc's cited paper stands above the
     // citing one, so that time runs down the page.
     setGraph(g, "rankdir", "BT");
@@ -77,6 +82,12 @@ struct Attributes {
     setGraph(g, "fontname", kFont);
     setGraph(g, "nodesep", "0.2");
     setGraph(g, "ranksep", "0.4");
+    if (quick) {
+      setGraph(g, "splines", "line");
+      setGraph(g, "nslimit", "0");
+      setGraph(g, "nslimit1", "0");
+      setGraph(g, "mclimit", "0.1");
+    }
     agattr(g, AGNODE, text("fontname"), text(kFont));
     agattr(g, AGNODE, text("fontsize"), text("10"));
     agattr(g, AGNODE, text("fillcolor"), text("#f4f4f4"));
@@ -92,7 +103,10 @@ struct Attributes {
 
 class Builder {
  public:
-  Builder(Agraph_t* g, const Historiograph& plan) : g_(g), a_(g), plan_(plan) {}
+  Builder(Agraph_t* g, const Historiograph& plan)
+      : g_(g),
+        a_(g, plan.papers.size() + plan.arcs.size() > kQuickLayoutBeyond),
+        plan_(plan) {}
 
   std::map<std::string, std::string> build() {
     addYears();

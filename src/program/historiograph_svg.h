@@ -18,9 +18,16 @@ inline constexpr bool kDrawingBuiltIn = true;
 inline constexpr bool kDrawingBuiltIn = false;
 #endif
 
-// The SVG text, its groups named as historiograph.h says; nothing, with problem set, when Graphviz cannot lay the
-// network out.
-// REQUIRES: kDrawingBuiltIn
+// The SVG text, its groups named as historiograph.h says; nothing, with
+// problem set, when Graphviz cannot lay the network out, or in a build
+// without it.
+#ifdef ZEPHRANOL_HAS_GRAPHVIZ
 std::optional<std::string> historiographSvg(const Historiograph& plan, std::string& problem);
+#else
+inline std::optional<std::string> historiographSvg(const Historiograph&, std::string& problem) {
+  problem = "this zephranol was built without Graphviz's library";
+  return std::nullopt;
+}
+#endif
 
 }  // namespace zephranol

@@ -83,7 +83,6 @@ int main(int argc, char** argv) {
       return status;
     }
     case CommandLine::Action::Draw: {
-#ifdef ZEPHRANOL_HAS_GRAPHVIZ
       // A run at work in the folder rewrites the files the drawing reads.
       if (holdWorkingFolder() == EWOULDBLOCK) {
         std::cerr << "zephranol: a run is working in this folder; draw once it has ended\n";
@@ -92,10 +91,6 @@ int main(int argc, char** argv) {
       const int status = drawHistoriograph(posixFileSystem(), std::cout, std::cerr);
       std::cout.flush();
       return status;
-#else
-      // The parser refuses --draw in a build without the drawing.
-      return kUsageStatus;
-#endif
     }
     case CommandLine::Action::Run:
       break;

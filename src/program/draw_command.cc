@@ -1,5 +1,4 @@
-// Drawing the historiograph of a finished run into historiograph.svg (built
-// only with Graphviz's library, as the drawing itself).
+// Drawing the historiograph of a finished run into historiograph.svg.
 #include "program/draw_command.h"
 
 #include <cstring>
