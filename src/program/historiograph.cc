@@ -31,7 +31,35 @@ std::string arcTitle(const ResultArc& arc) {
 
 }  // namespace
 
+namespace {
+
+// A year of four digits, or nothing.
+std::optional<int> yearOf(std::string_view digits) {
+  if (digits.size() != kYearDigits) return std::nullopt;
+  int year = 0;
+  for (char c : digits) {
+    if (!isDigit(c)) return std::nullopt;
+    year = year * 10 + (c - '0');
+  }
+  if (year < kEarliestYear || year > kLatestYear) return std::nullopt;
+  return year;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+}  // namespace
+
 std::optional<int> labelYear(std::string_view label) {
+  // HistCite's form first: a field of its own between commas.
+  for (std::size_t start = 0; start <= label.size();) {
+    const std::size_t comma = std::min(label.find(',', start), label.size());
+    if (auto year = yearOf(trimmed(label.substr(start, comma - start)))) return year;
+    start = comma + 1;
+  }
   std::size_t i = 0;
   while (i < label.size()) {
     if (!isDigit(label[i])) {
@@ -43,10 +71,8 @@ std::optional<int> labelYear(std::string_view label) {
     // "V1234" is a volume, "1234A" a page: a year stands apart from letters.
     const bool apart = (i == 0 || !isLetter(label[i - 1])) &&
                        (end == label.size() || !isLetter(label[end]));
-    if (end - i == kYearDigits && apart) {
-      int year = 0;
-      for (std::size_t k = i; k < end; ++k) year = year * 10 + (label[k] - '0');
-      if (year >= kEarliestYear && year <= kLatestYear) return year;
+    if (apart) {
+      if (auto year = yearOf(label.substr(i, end - i))) return year;
     }
     i = end;
   }

@@ -48,9 +48,11 @@ std::string paperId(long number);
 std::string arcId(std::size_t position);
 std::string yearId(int year);
 
-// The year a label carries: the first group of four digits, standing alone,
-// from 1000 to 2999 ("SMITH J, 1998, J DOC" gives 1998; "V1234" and "12345"
-// give none).
+// The year a label carries, from 1000 to 2999: the first field between
+// commas that is four digits, as HistCite writes its labels ("AUTHOR 12,
+// 1998, J DOC" gives 1998); else the first group of four digits standing
+// apart from letters and digits ("SMITH J 1998 J DOC" gives 1998; "V1234"
+// and "12345" give none).
 std::optional<int> labelYear(std::string_view label);
 
 // A label's bytes as UTF-8: bytes below 128 as they are, the others read as

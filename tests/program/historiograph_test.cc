@@ -25,6 +25,9 @@ TEST(Historiograph, YearOfLabel) {
       {"P2001A", std::nullopt},            // a page
       {"12345, 2003", 2003},               // five digits are no year
       {"0999, 3000, 1999", 1999},          // outside 1000 to 2999
+      {"AUTHOR 1000, 1987, J DOC", 1987},  // HistCite's field first
+      {"AUTHOR 1000 J DOC", 1000},
+      {"A, 1990 , B", 1990},
       {"NO YEAR HERE", std::nullopt},
       {"", std::nullopt},
   };
