@@ -235,7 +235,8 @@ class DrawRefused(unittest.TestCase):
         if DRAWING_BUILT:
             self.assertIn("historiograph.svg", text)
         else:
-            self.assertIn("built without Graphviz's library", text)
+            self.assertIn("not in this build", " ".join(text.split()))
+            self.assertIn("built without Graphviz's library", " ".join(text.split()))
             result = draw(scratch_folder(self))
             self.assertEqual(result.returncode, 2)
             self.assertIn(b"built without Graphviz's library", result.stderr)
