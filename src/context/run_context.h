@@ -9,6 +9,7 @@
 #include "console/console_backend.h"
 #include "console/given_answers.h"
 #include "console/transcript.h"
+#include "context/run_figures.h"
 #include "core/error_channel.h"
 #include "core/file_system.h"
 #include "core/run_variables.h"
@@ -33,6 +34,8 @@ struct RunContext {
   AnswerPrompt prompts;
   // The answers given before the run, taken by the questions and dialogs.
   const GivenAnswers given;
+  // What the run tells of itself at its end.
+  RunFigures figures;
 
   // Called by the phases in their loops, as often as they like (see
   // ErrorChannel::pollCancel).

@@ -28,6 +28,7 @@ Value ErrorChannel::callHandler(RunError& e) {
     unrecoverable(kTooManyRecursiveErrors, "Too many recursive error handler calls");
   }
   ++depth_;
+  if (!silentAnswer(e)) ++dialogsShown_[e.genCode];
   Value answer = handler_(e);
   --depth_;
   return answer;

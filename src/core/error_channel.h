@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +94,14 @@ class ErrorChannel {
   void noteFileLost(const std::string& fileName);
   const std::vector<std::string>& filesLost() const { return filesLost_; }
 
+  // How many errors of the generic code reached the handler that no silent
+  // answer took: the dialogs shown (and answered, by a key or as given),
+  // for the summary at the end of a run.
+  long dialogsShown(unsigned genCode) const {
+    const auto it = dialogsShown_.find(genCode);
+    return it == dialogsShown_.end() ? 0 : it->second;
+  }
+
   CallTrace& trace() { return trace_; }
   const CallTrace& trace() const { return trace_; }
   int depth() const { return depth_; }
@@ -111,6 +120,7 @@ class ErrorChannel {
   int exitStatus_ = 0;
   std::vector<std::string> filesInUse_;
   std::vector<std::string> filesLost_;
+  std::map<unsigned, long> dialogsShown_;
 };
 
 // The answers the default handler gives without a dialog: the Int32 0 for a

@@ -10,7 +10,9 @@ namespace zephranol {
 
 namespace {
 
-enum class Option { Help, Version, Check, Csv, Draw, Force, Matrices, Rows, Columns, Direction, OnError };
+enum class Option {
+  Help, Version, Check, Csv, Export, Draw, Force, Matrices, Rows, Columns, Direction, OnError
+};
 
 struct OptionSpec {
   std::string_view name;   // with its dashes
@@ -24,6 +26,7 @@ constexpr std::array kOptions = {
     OptionSpec{"--version", "-V", Option::Version, false},
     OptionSpec{"--check", "", Option::Check, false},
     OptionSpec{"--csv", "", Option::Csv, false},
+    OptionSpec{"--export", "", Option::Export, false},
     OptionSpec{"--draw", "", Option::Draw, false},
     OptionSpec{"--force", "", Option::Force, false},
     OptionSpec{"--matrices", "", Option::Matrices, true},
@@ -79,6 +82,7 @@ struct Parser {
   bool version = false;
   bool check = false;
   bool csv = false;
+  bool exportResults = false;
   bool draw = false;
   std::string answerOption;  // the first option that answers the run
   std::vector<std::string> operands;
@@ -101,6 +105,9 @@ struct Parser {
         break;
       case Option::Csv:
         csv = true;
+        break;
+      case Option::Export:
+        exportResults = true;
         break;
       case Option::Draw:
         draw = true;
@@ -147,6 +154,19 @@ struct Parser {
   std::optional<CommandLineError> finish() {
     if (help || version) {
       line.action = help ? CommandLine::Action::Help : CommandLine::Action::Version;
+      return std::nullopt;
+    }
+    if (exportResults) {
+      if (check || csv || draw) {
+        return CommandLineError{std::string("--export: cannot be combined with ") +
+                                (check ? "--check" : csv ? "--csv" : "--draw")};
+      }
+      if (!answerOption.empty()) {
+        return CommandLineError{"--export: cannot be combined with " + answerOption};
+      }
+      if (line.force) return CommandLineError{"--force: only with --csv"};
+      if (!operands.empty()) return CommandLineError{"unexpected argument " + quoted(operands[0])};
+      line.action = CommandLine::Action::Export;
       return std::nullopt;
     }
     if (csv) {
@@ -247,6 +267,7 @@ constexpr const char* kDrawUsage =
 std::string usageText() {
   return std::string("Usage: zephranol [OPTION]...\n"
          "       zephranol --csv [--force] FILE.csv...\n"
+         "       zephranol --export\n"
          "       zephranol --draw\n"
          "Computes the Kullback-Leibler divergence between the matrices Matr1.dbf,\n"
          "Matr2.dbf, ... of the working folder and puts the values on the arcs of the\n"
@@ -267,15 +288,18 @@ std::string usageText() {
          "                         writes nothing\n"
          "      --csv FILE.csv...  write next to each CSV file a table of the same\n"
          "                         name (Matr1.csv gives Matr1.dbf)\n"
-         "      --force            with --csv: replace tables that exist\n") +
+         "      --force            with --csv: replace tables that exist\n"
+         "      --export           write the citation arcs of the finished run in the\n"
+         "                         working folder to citations.csv and\n"
+         "                         citations.graphml; computes nothing again\n") +
          kDrawUsage +
          "  -h, --help             show this help and exit\n"
          "  -V, --version          show the version and exit\n"
          "\n"
          "Exit status: 0 a run done (or cancelled), a check without findings, the\n"
-         "CSV files written, the historiograph drawn; 1 Quit at an error dialog, a\n"
-         "failure, a finding of the check, a CSV file refused, no finished run to\n"
-         "draw; 2 a wrong command line.\n";
+         "CSV files written, the results exported, the historiograph drawn; 1 Quit\n"
+         "at an error dialog, a failure, a finding of the check, a CSV file refused,\n"
+         "no finished run to export or draw; 2 a wrong command line.\n";
 }
 
 }  // namespace zephranol

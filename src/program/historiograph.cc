@@ -2,9 +2,8 @@
 #include "program/historiograph.h"
 
 #include <algorithm>
-#include <cstdint>
 
-#include "console/cp437.h"
+#include "program/label_text.h"
 
 namespace zephranol {
 
@@ -79,32 +78,19 @@ std::optional<int> labelYear(std::string_view label) {
   return std::nullopt;
 }
 
-std::string labelUtf8(std::string_view label) {
-  std::string out;
-  out.reserve(label.size());
-  for (char c : label) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    // Control bytes have no place in XML text: they too show as the console
-    // shows them.
-    if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      appendUtf8(out, cp437Glyph(byte));
-    }
-  }
-  return out;
-}
-
 std::string paperId(long number) { return "paper" + std::to_string(number); }
 std::string arcId(std::size_t position) { return "arc" + std::to_string(position); }
 std::string yearId(int year) { return "year" + std::to_string(year); }
 
 Historiograph planHistoriograph(const RunResults& results) {
   Historiograph plan;
+  std::vector<std::string_view> labels;
+  for (const ResultNode& node : results.nodes) labels.push_back(node.label);
+  const LabelBytes bytes = labelBytesOf(labels);
   plan.papers.reserve(results.nodes.size());
   for (const ResultNode& node : results.nodes) {
     DrawnPaper paper{node.number, labelYear(node.label), std::to_string(node.number)};
-    if (!node.label.empty()) paper.title += ": " + labelUtf8(node.label);
+    if (!node.label.empty()) paper.title += ": " + labelToUtf8(node.label, bytes);
     if (paper.year) plan.years.push_back(*paper.year);
     plan.papers.push_back(std::move(paper));
   }

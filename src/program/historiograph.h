@@ -21,7 +21,10 @@ namespace zephranol {
 struct DrawnPaper {
   long number;
   std::optional<int> year;
-  std::string title;  // UTF-8, shown on hover: "3: AUTHOR C, 2000, ..."
+  // UTF-8, shown on hover: "3: AUTHOR C, 2000, ...". The labels are read as
+  // --export reads them (label_text.h): as UTF-8 when all are valid UTF-8,
+  // else as Windows-1252, the code page HistCite writes.
+  std::string title;
 };
 
 struct DrawnArc {
@@ -54,9 +57,5 @@ std::string yearId(int year);
 // apart from letters and digits ("SMITH J 1998 J DOC" gives 1998; "V1234"
 // and "12345" give none).
 std::optional<int> labelYear(std::string_view label);
-
-// A label's bytes as UTF-8: bytes below 128 as they are, the others read as
-// code page 437, as the console shows them.
-std::string labelUtf8(std::string_view label);
 
 }  // namespace zephranol

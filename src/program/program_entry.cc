@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "program/csv_import.h"
 #include "program/draw_command.h"
 #include "program/input_check.h"
+#include "program/results_export.h"
+#include "program/run_summary.h"
 #include "program/run_sequence.h"
 
 namespace {
@@ -29,6 +32,16 @@ namespace {
 // report of that failure can still be put together and written.
 constexpr std::size_t kReportReserveBytes = 1 << 20;
 constexpr int kUsageStatus = 2;
+
+void writeToTerminal(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
 
 int runProgram(zephranol::GivenAnswers given) {
   using namespace zephranol;
@@ -46,7 +59,14 @@ int runProgram(zephranol::GivenAnswers given) {
   auto reserve = std::make_unique<char[]>(kReportReserveBytes);
   try {
     ZEPHRANOL(ctx);
-    return endRun(ctx);
+    const int status = endRun(ctx);
+    // Below the output on the terminal given back, as the shell's prompt
+    // will be: never in piped output or on a plain terminal, which carry
+    // exactly what the run wrote.
+    if (status == 0 && ctx.figures.finished && !backend.streamOutput()) {
+      writeToTerminal(summaryOfRun(ctx));
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     reserve.reset();
     ctx.errors.unrecoverable(kMemoryExhausted, "Memory exhausted");
@@ -82,10 +102,24 @@ int main(int argc, char** argv) {
       std::cout.flush();
       return status;
     }
+    case CommandLine::Action::Export: {
+      // A run working here now is rewriting the files the export reads.
+      if (holdWorkingFolder() == EWOULDBLOCK) {
+        std::cerr << "Another run is working in this folder; its results can be exported when "
+                     "it has ended.\n"
+                  << std::flush;
+        return 1;
+      }
+      const int status = exportResults(posixFileSystem(), std::cout, std::cerr);
+      std::cout.flush();
+      return status;
+    }
     case CommandLine::Action::Draw: {
       // A run at work in the folder rewrites the files the drawing reads.
       if (holdWorkingFolder() == EWOULDBLOCK) {
-        std::cerr << "zephranol: a run is working in this folder; draw once it has ended\n";
+        std::cerr << "Another run is working in this folder; its results can be drawn when it "
+                     "has ended.\n"
+                  << std::flush;
         return 1;
       }
       const int status = drawHistoriograph(posixFileSystem(), std::cout, std::cerr);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -85,6 +86,9 @@ std::optional<Lines> transcriptLines(std::string_view bytes, const char* name,
     return std::nullopt;
   }
   bytes.remove_prefix(kLineBreak.size());
+  // A report of all transitions has a million lines at 1024 nodes: the views
+  // are placed once.
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   for (;;) {
     const std::size_t end = bytes.find(kLineBreak);
     lines.push_back(bytes.substr(0, end));
@@ -161,13 +165,15 @@ struct Revision {
 
 // The body of a report: the lines after its header (which ends with the
 // first line holding "*Arc") and before the final empty line.
-std::optional<Lines> reportBody(const Lines& lines, const char* name, std::string& problem) {
+std::optional<std::span<const std::string_view>> reportBody(const Lines& lines, const char* name,
+                                                           std::string& problem) {
   const std::size_t header = firstHolding(lines, kReportHeaderEnd);
   if (header == lines.size() || !lines.back().empty()) {
     problem = notOneRun(std::string(name) + " has no arcs line or does not end as a report ends");
     return std::nullopt;
   }
-  return Lines(lines.begin() + static_cast<std::ptrdiff_t>(header) + 1, lines.end() - 1);
+  return std::span<const std::string_view>(lines).subspan(header + 1,
+                                                          lines.size() - header - 2);
 }
 
 std::string arcName(long citing, long cited) {
@@ -231,7 +237,7 @@ std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem
   if (results.arcs.empty()) return results;
 
   // The transitions: N x N lines in the order i, j = 1 .. N.
-  const std::optional<Lines> all = reportBody(*transitions, kTransitionsText, problem);
+  const auto all = reportBody(*transitions, kTransitionsText, problem);
   if (!all) return std::nullopt;
   const long size = std::lround(std::sqrt(static_cast<double>(all->size())));
   if (static_cast<std::size_t>(size) * static_cast<std::size_t>(size) != all->size()) {
@@ -242,7 +248,7 @@ std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem
   results.transitionNodes = size;
 
   // The revisions: three lines each.
-  const std::optional<Lines> revised = reportBody(*revisions, kRevisionsText, problem);
+  const auto revised = reportBody(*revisions, kRevisionsText, problem);
   if (!revised) return std::nullopt;
   if (revised->size() % 3 != 0) {
     problem = notOneRun(std::string(kRevisionsText) + " does not hold three lines per revision");

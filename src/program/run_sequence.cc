@@ -2,6 +2,8 @@
 // step it is on, so a report names the step that was running.
 #include "program/run_sequence.h"
 
+#include <chrono>
+#include <cmath>
 #include <optional>
 
 #include "divergence/divergence_table.h"
@@ -46,6 +48,33 @@ void resetState(RunContext& ctx) {
 }
 
 bool ending(RunContext& ctx) { return ctx.errors.endRequested(); }
+
+// The whole part of a numeric answer; 0 for one that is not a number.
+long long wholeAnswer(const RunContext& ctx, const char* name) {
+  const Value* v = ctx.vars.find(name);
+  const NumValue* n = v ? std::get_if<NumValue>(v) : nullptr;
+  if (n == nullptr) return 0;
+  const double whole = std::trunc(n->asDouble());
+  return std::isfinite(whole) && std::fabs(whole) < 9e18 ? static_cast<long long>(whole) : 0;
+}
+
+// The answers as the phases take them, for the summary at the end (the
+// phases use run variables of their own, and the final reset releases all).
+void recordAnswers(RunContext& ctx) {
+  RunFigures& f = ctx.figures;
+  f.matrices = wholeAnswer(ctx, "VMATRIX");
+  f.rows = wholeAnswer(ctx, "VROW");
+  f.columns = wholeAnswer(ctx, "VCOL");
+  const Value* code = ctx.vars.find("VCODE");
+  if (const std::string* text = code ? std::get_if<std::string>(code) : nullptr) {
+    f.direction = *text;
+  }
+}
+
+void recordEnd(RunContext& ctx, std::chrono::steady_clock::time_point phasesStarted) {
+  ctx.figures.phasesTime = std::chrono::steady_clock::now() - phasesStarted;
+  ctx.figures.finished = true;
+}
 
 void pause(RunContext& ctx) {
   if (ctx.given.passPauses()) {
@@ -106,11 +135,15 @@ void ZEPHRANOL(RunContext& ctx) {
   if (ending(ctx)) return;
 
   trace.setLine(kPhases);
+  recordAnswers(ctx);
+  const auto phasesStarted = std::chrono::steady_clock::now();
   for (auto phase : {buildDivergenceTable, buildTriangleTables, weightNetworkArcs,
                      buildTransitionTable, reviseTransitions, writeArcReports}) {
     phase(ctx);
     if (ending(ctx)) return;
   }
+
+  recordEnd(ctx, phasesStarted);
 
   trace.setLine(kOutputOn);
   ctx.console.setOutputEnabled(true);

@@ -1,6 +1,8 @@
 // Replacing the titles of an SVG's groups, found by their ids.
 #include "program/svg_titles.h"
 
+#include "program/citation_graphml.h"
+
 namespace zephranol {
 
 namespace {
@@ -10,22 +12,6 @@ constexpr std::string_view kTitleStart = "<title>";
 constexpr std::string_view kTitleEnd = "</title>";
 
 }  // namespace
-
-std::string xmlEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string retitledSvg(std::string_view svg, const std::map<std::string, std::string>& titles) {
   std::string out;

@@ -9,13 +9,10 @@
 
 namespace zephranol {
 
-// Text with XML's five special characters written as references, for text
-// and attribute values alike.
-std::string xmlEscaped(std::string_view text);
-
 // svg with the <title> of every group <g id="ID" ...> whose ID is a key of
 // titles replaced by the key's text, escaped; other groups are kept as they
-// are. titles: UTF-8 texts by group id.
+// are. titles: UTF-8 texts by group id, escaped as the GraphML export
+// escapes its texts.
 std::string retitledSvg(std::string_view svg, const std::map<std::string, std::string>& titles);
 
 }  // namespace zephranol

@@ -30,6 +30,25 @@ TEST(ErrorChannel, EndRequestedGivesBreak) {
   EXPECT_EQ(ch.exitStatus(), 1);
 }
 
+TEST(ErrorChannel, CountsTheDialogsShownByCode) {
+  ErrorChannel ch;
+  ch.installHandler([](RunError& e) -> Value {
+    if (auto silent = silentAnswer(e)) return *silent;
+    return false;
+  });
+  RunError width = makeError("DBFNTX", gen::kDataWidth, 1021, "MATR2");
+  width.canDefault = true;
+  EXPECT_EQ(ch.raiseError(width), ErrorAction::Default);
+  EXPECT_EQ(ch.raiseError(width), ErrorAction::Default);
+  // A zero divisor is answered without a dialog.
+  RunError zero = makeError("BASE", gen::kZeroDivisor, 1340, "/");
+  zero.canSubstitute = true;
+  EXPECT_TRUE(ch.raiseErrorForValue(zero).has_value());
+  EXPECT_EQ(ch.dialogsShown(gen::kDataWidth), 2);
+  EXPECT_EQ(ch.dialogsShown(gen::kZeroDivisor), 0);
+  EXPECT_EQ(ch.dialogsShown(gen::kOpen), 0);
+}
+
 TEST(ErrorChannel, SilentAnswers) {
   RunError zero = makeError("BASE", gen::kZeroDivisor, 1340, "/");
   zero.canSubstitute = true;

@@ -187,7 +187,7 @@ class DrawSample(unittest.TestCase):
 class DrawLabels(unittest.TestCase):
     def test_quotes_markup_and_bytes_above_127(self):
         labels = [b'O\'NEIL "QUOTED" & <B>, 1998, J DOC',
-                  b"M\x81LLER, 1999, R\x82SUM\x82",  # code page 437: u umlaut, e acute
+                  b"M\xdcLLER, 1999, R\xe9SUM\xe9 \x93Q\x94",  # Windows-1252, as HistCite writes
                   b"PLAIN, 2000", b"NO YEAR", b"E, 2001", b"F, 2002", b"G, 2003", b"H, 2004"]
         lines = [b"*Vertices 8"] + [b'%d "%s"' % (n, label) for n, label in enumerate(labels, 1)]
         lines += [b"*Arcs", b"2 1", b"3 2", b"4 1", b"8 3"]
@@ -197,7 +197,7 @@ class DrawLabels(unittest.TestCase):
         root = ET.parse(os.path.join(folder, "historiograph.svg")).getroot()
         papers = groups(root, "paper")
         self.assertEqual(title(papers["paper1"]), '1: O\'NEIL "QUOTED" & <B>, 1998, J DOC')
-        self.assertEqual(title(papers["paper2"]), "2: MüLLER, 1999, RéSUMé")
+        self.assertEqual(title(papers["paper2"]), "2: MÜLLER, 1999, RéSUMé “Q”")
         self.assertEqual(len(groups(root, "arc")), 4)
         # The paper without a year has no row; the others have theirs.
         self.assertEqual(sorted(groups(root, "year")),

@@ -8,7 +8,7 @@ import re
 import time
 import unittest
 
-from support import BINARY, TMUX, Pane, make_sample, run_program, scratch_folder
+from support import BINARY, TMUX, Pane, make_sample, run_program, scratch_folder, summary_untimed
 from threads_test import random_matrices
 
 MATRICES = 192
@@ -50,7 +50,8 @@ class ProgressLineInAWindow(unittest.TestCase):
                     break
                 time.sleep(0.1)
             left = pane.tmux("capture-pane", "-p", "-S", "-", "-E", "-", "-t", "t")
-        return bottoms, left
+        # The two runs take their own time, which their summaries show.
+        return bottoms, summary_untimed(left)
 
     def test_shown_while_working_and_gone_without_a_trace(self):
         shown, left_with = self.run_in_pane("1")

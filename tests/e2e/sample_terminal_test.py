@@ -1,12 +1,13 @@
 """A whole interactive run on the bundled sample in a real terminal (tmux,
 80 by 40): the answers typed key by key, the report lines passing over the
-screen, the last lines of arcvals2.txt left on it, the shell prompt back and
-the terminal settings as they were."""
+screen, the last lines of arcvals2.txt left on it, the run's summary below
+them, the shell prompt back and the terminal settings as they were."""
 import os
 import time
 import unittest
 
-from support import BINARY, TMUX, Pane, make_sample, read_bytes, scratch_folder, screen_has
+from support import (BINARY, SUMMARY_FIRST, SUMMARY_LAST, TMUX, Pane, make_sample, read_bytes,
+                     scratch_folder, screen_has)
 
 ANSWERS = [("number of matrices ?", "8"), ("number of rows ?", "4"),
            ("number of columns ?", "5"), ("(C)odification or (D)iffusion?", "d")]
@@ -53,18 +54,23 @@ class SampleInATerminal(unittest.TestCase):
         # The screen ends with the reports as they scrolled up: the tail of
         # arcvals1.txt, the empty row its final line break left, all of
         # arcvals2.txt, and then, on the row its final line break opened,
-        # the shell's status line and prompt.
+        # an empty line and the run's summary, then the shell's status line
+        # and prompt.
         status = max(i for i, r in enumerate(rows) if r.startswith("status="))
         self.assertEqual(rows[status], "status=0")
         self.assertEqual(rows[status + 1].rstrip(), "$")
+        summary = max(i for i, r in enumerate(rows) if r.startswith(SUMMARY_FIRST))
+        self.assertTrue(rows[status - 2].startswith(SUMMARY_LAST), "\n".join(rows))
+        self.assertEqual(rows[summary - 1].rstrip(), "")
         first = self.read_lines("arcvals1.txt")
         second = self.read_lines("arcvals2.txt")
         self.assertEqual(first[-1], "")
         self.assertEqual(second[-1], "")
         scrolled = first[:-1] + [""] + second[:-1]
-        self.assertGreater(status, len(second))
-        self.assertEqual([r.rstrip() for r in rows[:status]],
-                         [line.rstrip() for line in scrolled[-status:]])
+        end = summary - 1
+        self.assertGreater(end, 0)
+        self.assertEqual([r.rstrip() for r in rows[:end]],
+                         [line.rstrip() for line in scrolled[-end:]])
 
         self.assertEqual(self.pane.shell_output("before"), self.pane.shell_output("after"))
 

@@ -7,6 +7,7 @@ The program is ZEPHRANOL_BINARY when that is set (CTest sets it), otherwise
 build/zephranol in the source tree; the source tree is ZEPHRANOL_SOURCE_DIR,
 otherwise the folder two levels above this file."""
 import os
+import re
 import select
 import shutil
 import struct
@@ -252,6 +253,18 @@ class Program:
 
 
 # A real terminal: a tmux pane.
+# The summary a run that went through shows below its output in a terminal
+# (never in piped output): an empty line, then its first line, which carries
+# the time taken; the other lines are the same for runs of the same inputs.
+SUMMARY_FIRST = "Run done in "
+SUMMARY_LAST = "Files written: "
+
+
+def summary_untimed(text):
+    """The text with the time of every summary in it made one."""
+    return re.sub(r"Run done in \d+\.\d s", "Run done in - s", text)
+
+
 TMUX = shutil.which("tmux")
 WAIT_SECONDS = 20
 

@@ -50,8 +50,15 @@ TEST(CommandLine, Errors) {
       {{"--csv"}, "--csv: no CSV file named"},
       {{"--csv", "--check", "a.csv"}, "--csv: cannot be combined with --check"},
       {{"--csv", "a.csv", "--rows=3"}, "--csv: cannot be combined with --rows"},
+      {{"--export", "--check"}, "--export: cannot be combined with --check"},
+      {{"--csv", "a.csv", "--export"}, "--export: cannot be combined with --csv"},
+      {{"--export", "--direction=d"}, "--export: cannot be combined with --direction"},
+      {{"--export", "--force"}, "--force: only with --csv"},
+      {{"--export", "hist2.txt"}, "unexpected argument 'hist2.txt'"},
+      {{"--export=yes"}, "--export: takes no value"},
       {{"--csv", "a.csv", "--draw"}, "--csv: cannot be combined with --draw"},
       {{"--draw=yes"}, "--draw: takes no value"},
+      {{"--export", "--draw"}, "--export: cannot be combined with --draw"},
       // The first fault is the one named, even before --help.
       {{"--bad", "--help"}, "unknown option '--bad'"},
   };
@@ -81,6 +88,8 @@ TEST(CommandLine, Accepted) {
       {{"--version", "--help"}, Action::Help, {}, {}, {}, {}, DialogAnswer::Ask},
       {{"-V"}, Action::Version, {}, {}, {}, {}, DialogAnswer::Ask},
       {{"--check", "--"}, Action::Check, {}, {}, {}, {}, DialogAnswer::Ask},
+      {{"--export"}, Action::Export, {}, {}, {}, {}, DialogAnswer::Ask},
+      {{"--export", "--help"}, Action::Help, {}, {}, {}, {}, DialogAnswer::Ask},
   };
   for (const auto& c : cases) {
     const auto r = parse(c.args);
@@ -144,8 +153,8 @@ TEST(CommandLine, Draw) {
 TEST(CommandLine, UsageNamesEveryOptionAndTheLimits) {
   const std::string usage = usageText();
   for (const char* option : {"--matrices", "--rows", "--columns", "--direction", "--on-error",
-                             "--check", "--csv", "--force", "--draw", "--help", "--version",
-                             "1024"}) {
+                             "--check", "--csv", "--force", "--export", "--draw", "--help",
+                             "--version", "1024"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(versionText(), "zephranol 1.0\n");

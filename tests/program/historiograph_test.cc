@@ -34,20 +34,11 @@ TEST(Historiograph, YearOfLabel) {
   for (const auto& c : cases) EXPECT_EQ(labelYear(c.label), c.year) << c.label;
 }
 
-TEST(Historiograph, LabelBytesAsTheConsoleShowsThem) {
-  EXPECT_EQ(labelUtf8("PLAIN, 1998"), "PLAIN, 1998");
-  EXPECT_EQ(labelUtf8("M\x81LLER"), "MüLLER");  // code page 437, not Latin-1
-  EXPECT_EQ(labelUtf8("\x9A"), "Ü");
-  EXPECT_EQ(labelUtf8("CAF\x82"), "CAFé");
-  EXPECT_EQ(labelUtf8(std::string_view("A\0B", 3)), "A B");  // no control byte reaches XML
-  EXPECT_EQ(labelUtf8("\x7F"), "⌂");
-}
-
 RunResults sample() {
   RunResults r;
   r.nodes = {{1, "AUTHOR A, 1998, \"QUOTED\" & <TAGGED>"},
              {2, "AUTHOR B, 1998, J DOC"},
-             {3, "AUTHOR C, 2001, R\x82SUM\x82"},
+             {3, "AUTHOR C, 2001, R\xE9SUM\xE9"},
              {4, ""}};
   r.arcs = {{2, 1, "438.90242476", false, 0, "", ""},
             {3, 1, "10.00000000", true, 2, "2.00000000", "1.00000000"},
@@ -59,7 +50,8 @@ TEST(Historiograph, PapersRowsAndArcs) {
   const Historiograph plan = planHistoriograph(sample());
   ASSERT_EQ(plan.papers.size(), 4u);
   EXPECT_EQ(plan.papers[0].title, "1: AUTHOR A, 1998, \"QUOTED\" & <TAGGED>");
-  EXPECT_EQ(plan.papers[2].title, "3: AUTHOR C, 2001, RéSUMé");
+  EXPECT_EQ(plan.papers[2].title, "3: AUTHOR C, 2001, RéSUMé");  // Windows-1252
+
   EXPECT_EQ(plan.papers[3].title, "4");
   EXPECT_EQ(plan.papers[0].year, 1998);
   EXPECT_EQ(plan.papers[3].year, std::nullopt);
@@ -71,6 +63,15 @@ TEST(Historiograph, PapersRowsAndArcs) {
             "3 → 1: 10.00000000, revised: via 2 (3 → 2: 2.00000000, 2 → 1: 1.00000000)");
   EXPECT_TRUE(plan.arcs[1].revised);
   EXPECT_EQ(plan.arcs[1].via, 2);
+}
+
+// Labels that are all valid UTF-8 are taken as they are.
+TEST(Historiograph, Utf8Labels) {
+  RunResults r;
+  r.nodes = {{1, "MÜLLER, 1998"}, {2, "Œ ‘QUOTED’, 1999"}};
+  const Historiograph plan = planHistoriograph(r);
+  EXPECT_EQ(plan.papers[0].title, "1: MÜLLER, 1998");
+  EXPECT_EQ(plan.papers[1].title, "2: Œ ‘QUOTED’, 1999");
 }
 
 TEST(Historiograph, NoYearsNoRows) {

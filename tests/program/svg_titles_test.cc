@@ -7,11 +7,6 @@
 namespace zephranol {
 namespace {
 
-TEST(SvgTitles, Escaped) {
-  EXPECT_EQ(xmlEscaped("a<b & \"c\" 'd'>"), "a&lt;b &amp; &quot;c&quot; &#39;d&#39;&gt;");
-  EXPECT_EQ(xmlEscaped("Müller"), "Müller");
-}
-
 TEST(SvgTitles, ReplacedByGroupId) {
   const std::string svg =
       "<svg><g id=\"graph0\" class=\"graph\">\n<title>g</title>\n"
@@ -20,10 +15,10 @@ TEST(SvgTitles, ReplacedByGroupId) {
       "<g id=\"paper2\" class=\"node\">\n<ellipse/><text>x</text><title>inner</title></g>\n"
       "</g></svg>";
   const std::string out =
-      retitledSvg(svg, {{"paper1", "1: A & B"}, {"arc1", "2 → 1: 1.5"}, {"paper2", "two"}});
+      retitledSvg(svg, {{"paper1", "1: A & 'B' <C>"}, {"arc1", "2 → 1: 1.5"}, {"paper2", "two"}});
   EXPECT_EQ(out,
             "<svg><g id=\"graph0\" class=\"graph\">\n<title>g</title>\n"
-            "<g id=\"paper1\" class=\"node paper\">\n<title>1: A &amp; B</title>\n<ellipse/></g>\n"
+            "<g id=\"paper1\" class=\"node paper\">\n<title>1: A &amp; &apos;B&apos; &lt;C&gt;</title>\n<ellipse/></g>\n"
             "<g id=\"arc1\" class=\"edge arc\">\n<title>2 → 1: 1.5</title>\n<path/></g>\n"
             // A group whose first element is no title keeps what it has.
             "<g id=\"paper2\" class=\"node\">\n<ellipse/><text>x</text><title>inner</title></g>\n"

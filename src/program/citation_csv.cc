@@ -1,0 +1,47 @@
+// Writing the arcs as CSV rows.
+#include "program/citation_csv.h"
+
+#include <map>
+
+namespace zephranol {
+
+namespace {
+constexpr std::string_view kRowEnd = "\r\n";
+constexpr std::string_view kHeader =
+    "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg";
+}  // namespace
+
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string citationsCsv(const RunResults& results, LabelBytes labels) {
+  std::map<long, std::string> labelOf;
+  for (const ResultNode& node : results.nodes) {
+    labelOf[node.number] = csvField(labelToUtf8(node.label, labels));
+  }
+  std::string out(kHeader);
+  out += kRowEnd;
+  for (const ResultArc& arc : results.arcs) {
+    out += std::to_string(arc.citing) + ',' + std::to_string(arc.cited) + ',';
+    out += labelOf[arc.citing] + ',' + labelOf[arc.cited] + ',';
+    out += csvField(arc.value) + ',';
+    out += arc.revised ? "true," : "false,";
+    if (arc.revised) {
+      out += std::to_string(arc.via) + ',' + csvField(arc.firstLeg) + ',' + csvField(arc.secondLeg);
+    } else {
+      out += ",,";
+    }
+    out += kRowEnd;
+  }
+  return out;
+}
+
+}  // namespace zephranol

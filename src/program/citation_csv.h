@@ -1,0 +1,26 @@
+// citations.csv: one row per arc of the network, as RFC 4180 has it (CR LF
+// after every row, a field holding a comma, a double quote or a line break
+// put in double quotes with its quotes doubled), UTF-8 without a byte-order
+// mark. Columns:
+//   citing, cited              the node numbers of the arc
+//   citing_label, cited_label  their labels
+//   value                      the value the run put on the arc, as written
+//   revised                    true or false
+//   via, first_leg, second_leg the intermediate node and the values of the
+//                              two legs of a revised arc; empty otherwise
+#pragma once
+
+#include <string>
+
+#include "program/label_text.h"
+#include "program/run_results.h"
+
+namespace zephranol {
+
+std::string citationsCsv(const RunResults& results, LabelBytes labels);
+
+// The field as RFC 4180 writes it: in double quotes, quotes doubled, when
+// it holds a comma, a double quote, CR or LF; as it is otherwise.
+std::string csvField(std::string_view text);
+
+}  // namespace zephranol

@@ -1,0 +1,37 @@
+// citations.csv: the header, a direct and a revised arc, and fields quoted
+// as RFC 4180 has it.
+#include "program/citation_csv.h"
+
+#include <gtest/gtest.h>
+
+namespace zephranol {
+namespace {
+
+TEST(CitationCsv, QuotesOnlyWhatNeedsIt) {
+  const struct {
+    std::string text, field;
+  } cases[] = {
+      {"PLAIN 1998", "PLAIN 1998"},
+      {"", ""},
+      {"SMITH, A", "\"SMITH, A\""},
+      {"O\"BRIEN \"X\"", "\"O\"\"BRIEN \"\"X\"\"\""},
+      {"A\rB", "\"A\rB\""},
+      {"A\nB", "\"A\nB\""},
+      {"'APOSTROPHE' ; <&>", "'APOSTROPHE' ; <&>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
+}
+
+TEST(CitationCsv, OneRowPerArc) {
+  RunResults r;
+  r.nodes = {{1, "O\"BRIEN, 1998"}, {2, "M\xdcLLER"}, {3, "C"}};
+  r.arcs = {{2, 1, "1.00000000", false, 0, "", ""},
+            {3, 1, "10.00000000", true, 2, "2.00000000", "1.00000000"}};
+  EXPECT_EQ(citationsCsv(r, LabelBytes::Windows1252),
+            "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg\r\n"
+            "2,1,M\xc3\x9cLLER,\"O\"\"BRIEN, 1998\",1.00000000,false,,,\r\n"
+            "3,1,C,\"O\"\"BRIEN, 1998\",10.00000000,true,2,2.00000000,1.00000000\r\n");
+}
+
+}  // namespace
+}  // namespace zephranol
