@@ -35,13 +35,14 @@ struct Graph {
   ~Graph() { agclose(g); }
 };
 
-struct Context {
-  GVC_t* gvc = gvContext();
-  Context() = default;
-  Context(const Context&) = delete;
-  Context& operator=(const Context&) = delete;
-  ~Context() { gvFreeContext(gvc); }
-};
+// One context for the whole process, made when first needed and never
+// freed: Graphviz's text-measuring plugin keeps the last font name it was
+// given across contexts, and reads it after the context that owned it was
+// freed when a second context measures a label.
+GVC_t* layoutContext() {
+  static GVC_t* const gvc = gvContext();
+  return gvc;
+}
 
 // One attribute of one kind of object, declared on the graph with its
 // default, set on objects by its symbol.
@@ -187,19 +188,19 @@ std::optional<std::string> historiographSvg(const Historiograph& plan, std::stri
   // Warnings (a font not found) are no concern of the user's; errors are
   // still written to standard error by Graphviz itself.
   agseterr(AGERR);
-  Context context;
+  GVC_t* const gvc = layoutContext();
   Graph graph(agopen(text("historiograph"), Agdirected, nullptr));
   const auto titles = Builder(graph.g, plan).build();
-  if (gvLayout(context.gvc, graph.g, "dot") != 0) {
+  if (gvLayout(gvc, graph.g, "dot") != 0) {
     problem = "Graphviz could not lay the network out with its dot engine";
     return std::nullopt;
   }
   char* data = nullptr;
   unsigned int length = 0;
-  const int rendered = gvRenderData(context.gvc, graph.g, "svg", &data, &length);
+  const int rendered = gvRenderData(gvc, graph.g, "svg", &data, &length);
   std::string svg = rendered == 0 && data != nullptr ? std::string(data, length) : std::string();
   if (data != nullptr) gvFreeRenderData(data);
-  gvFreeLayout(context.gvc, graph.g);
+  gvFreeLayout(gvc, graph.g);
   if (rendered != 0) {
     problem = "Graphviz could not write the drawing as SVG";
     return std::nullopt;
