@@ -21,8 +21,9 @@ constexpr const char* kRevisedColour = "red";
 // Beyond this many arcs and papers together the drawing is laid out the
 // quick way: at 1024 papers and 3000 arcs the placement of the papers within
 // their rows and the curved arcs take minutes each, straight arcs and a
-// placement without refinement a few seconds.
-constexpr std::size_t kQuickLayoutBeyond = 600;
+// placement without refinement a few seconds; 100 papers with 400 arcs
+// already take over ten seconds the full way.
+constexpr std::size_t kQuickLayoutBeyond = 300;
 
 // cgraph takes its texts as char* but copies them and never writes them.
 char* text(const std::string& s) { return const_cast<char*>(s.c_str()); }
