@@ -57,12 +57,15 @@ test: build
 
 check: $(CHECKS)
 
-# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer;
+# what Graphviz and the font libraries keep for the life of the process is
+# not reported as a leak.
 check-asan: setup
 	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRANOL_SANITIZE=ON \
 	  -DZEPHRANOL_BENCH=OFF -DZEPHRANOL_WERROR=ON)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt $(CTEST)
 
 # The tests that run worker threads, built with ThreadSanitizer: the unit
 # tests of the divergence pairs, the revision search and the ordered work of

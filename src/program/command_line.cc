@@ -3,13 +3,16 @@
 
 #include <array>
 
+#include "program/historiograph_svg.h"
 #include "values/text_ops.h"
 
 namespace zephranol {
 
 namespace {
 
-enum class Option { Help, Version, Check, Csv, Export, Force, Matrices, Rows, Columns, Direction, OnError };
+enum class Option {
+  Help, Version, Check, Csv, Export, Draw, Force, Matrices, Rows, Columns, Direction, OnError
+};
 
 struct OptionSpec {
   std::string_view name;   // with its dashes
@@ -24,6 +27,7 @@ constexpr std::array kOptions = {
     OptionSpec{"--check", "", Option::Check, false},
     OptionSpec{"--csv", "", Option::Csv, false},
     OptionSpec{"--export", "", Option::Export, false},
+    OptionSpec{"--draw", "", Option::Draw, false},
     OptionSpec{"--force", "", Option::Force, false},
     OptionSpec{"--matrices", "", Option::Matrices, true},
     OptionSpec{"--rows", "", Option::Rows, true},
@@ -79,6 +83,7 @@ struct Parser {
   bool check = false;
   bool csv = false;
   bool exportResults = false;
+  bool draw = false;
   std::string answerOption;  // the first option that answers the run
   std::vector<std::string> operands;
 
@@ -103,6 +108,9 @@ struct Parser {
         break;
       case Option::Export:
         exportResults = true;
+        break;
+      case Option::Draw:
+        draw = true;
         break;
       case Option::Force:
         line.force = true;
@@ -149,9 +157,9 @@ struct Parser {
       return std::nullopt;
     }
     if (exportResults) {
-      if (check || csv) {
+      if (check || csv || draw) {
         return CommandLineError{std::string("--export: cannot be combined with ") +
-                                (check ? "--check" : "--csv")};
+                                (check ? "--check" : csv ? "--csv" : "--draw")};
       }
       if (!answerOption.empty()) {
         return CommandLineError{"--export: cannot be combined with " + answerOption};
@@ -163,6 +171,7 @@ struct Parser {
     }
     if (csv) {
       if (check) return CommandLineError{"--csv: cannot be combined with --check"};
+      if (draw) return CommandLineError{"--csv: cannot be combined with --draw"};
       if (!answerOption.empty()) {
         return CommandLineError{"--csv: cannot be combined with " + answerOption};
       }
@@ -172,6 +181,18 @@ struct Parser {
       return std::nullopt;
     }
     if (line.force) return CommandLineError{"--force: only with --csv"};
+    if (draw) {
+      if (!kDrawingBuiltIn) {
+        return CommandLineError{"--draw: this zephranol was built without Graphviz's library"};
+      }
+      if (check) return CommandLineError{"--draw: cannot be combined with --check"};
+      if (!answerOption.empty()) {
+        return CommandLineError{"--draw: cannot be combined with " + answerOption};
+      }
+      if (!operands.empty()) return CommandLineError{"unexpected argument " + quoted(operands[0])};
+      line.action = CommandLine::Action::Draw;
+      return std::nullopt;
+    }
     if (!operands.empty()) return CommandLineError{"unexpected argument " + quoted(operands[0])};
     line.action = check ? CommandLine::Action::Check : CommandLine::Action::Run;
     return std::nullopt;
@@ -234,10 +255,20 @@ CheckedAnswers checkedAnswers(const CommandLine& line) {
 
 std::string versionText() { return "zephranol 1.0\n"; }
 
+// The --draw lines of the usage text: what it does, or why this build lacks it.
+constexpr const char* kDrawUsage =
+    kDrawingBuiltIn
+        ? "      --draw             draw the citation network of the finished run in the\n"
+          "                         working folder, laid out in time, as\n"
+          "                         historiograph.svg\n"
+        : "      --draw             not in this build: it was built without Graphviz's\n"
+          "                         library (libgvc, libcgraph)\n";
+
 std::string usageText() {
-  return "Usage: zephranol [OPTION]...\n"
+  return std::string("Usage: zephranol [OPTION]...\n"
          "       zephranol --csv [--force] FILE.csv...\n"
          "       zephranol --export\n"
+         "       zephranol --draw\n"
          "Computes the Kullback-Leibler divergence between the matrices Matr1.dbf,\n"
          "Matr2.dbf, ... of the working folder and puts the values on the arcs of the\n"
          "citation network histcite.net. Every question not answered here is asked.\n"
@@ -260,14 +291,15 @@ std::string usageText() {
          "      --force            with --csv: replace tables that exist\n"
          "      --export           write the citation arcs of the finished run in the\n"
          "                         working folder to citations.csv and\n"
-         "                         citations.graphml; computes nothing again\n"
+         "                         citations.graphml; computes nothing again\n") +
+         kDrawUsage +
          "  -h, --help             show this help and exit\n"
          "  -V, --version          show the version and exit\n"
          "\n"
          "Exit status: 0 a run done (or cancelled), a check without findings, the\n"
-         "CSV files written, the results exported; 1 Quit at an error dialog, a\n"
-         "failure, a finding of the check, a CSV file refused, no finished run to\n"
-         "export; 2 a wrong command line.\n";
+         "CSV files written, the results exported, the historiograph drawn; 1 Quit\n"
+         "at an error dialog, a failure, a finding of the check, a CSV file refused,\n"
+         "no finished run to export or draw; 2 a wrong command line.\n";
 }
 
 }  // namespace zephranol

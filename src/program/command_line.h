@@ -25,7 +25,7 @@ inline constexpr long kMaxColumns = 1024;
 inline constexpr long kMaxRows = 4294967295L;
 
 struct CommandLine {
-  enum class Action { Run, Help, Version, Check, Csv, Export };
+  enum class Action { Run, Help, Version, Check, Csv, Export, Draw };
   Action action = Action::Run;
   std::optional<long> matrices;
   std::optional<long> rows;

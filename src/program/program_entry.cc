@@ -20,6 +20,7 @@
 #include "core/folder_lock.h"
 #include "program/command_line.h"
 #include "program/csv_import.h"
+#include "program/draw_command.h"
 #include "program/input_check.h"
 #include "program/results_export.h"
 #include "program/run_summary.h"
@@ -111,6 +112,18 @@ int main(int argc, char** argv) {
         return 1;
       }
       const int status = exportResults(posixFileSystem(), std::cout, std::cerr);
+      std::cout.flush();
+      return status;
+    }
+    case CommandLine::Action::Draw: {
+      // A run at work in the folder rewrites the files the drawing reads.
+      if (holdWorkingFolder() == EWOULDBLOCK) {
+        std::cerr << "Another run is working in this folder; its results can be drawn when it "
+                     "has ended.\n"
+                  << std::flush;
+        return 1;
+      }
+      const int status = drawHistoriograph(posixFileSystem(), std::cout, std::cerr);
       std::cout.flush();
       return status;
     }

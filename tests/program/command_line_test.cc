@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "program/historiograph_svg.h"
+
 namespace zephranol {
 namespace {
 
@@ -54,6 +56,9 @@ TEST(CommandLine, Errors) {
       {{"--export", "--force"}, "--force: only with --csv"},
       {{"--export", "hist2.txt"}, "unexpected argument 'hist2.txt'"},
       {{"--export=yes"}, "--export: takes no value"},
+      {{"--csv", "a.csv", "--draw"}, "--csv: cannot be combined with --draw"},
+      {{"--draw=yes"}, "--draw: takes no value"},
+      {{"--export", "--draw"}, "--export: cannot be combined with --draw"},
       // The first fault is the one named, even before --help.
       {{"--bad", "--help"}, "unknown option '--bad'"},
   };
@@ -127,10 +132,29 @@ TEST(CommandLine, GivenAnswersAreTheTextsTyped) {
   EXPECT_FALSE(checkedAnswers(std::get<CommandLine>(three)).direction.has_value());
 }
 
+// --draw alone, in a build that has the drawing; refused with the reason in
+// one that has not.
+TEST(CommandLine, Draw) {
+  if (!kDrawingBuiltIn) {
+    EXPECT_EQ(errorOf({"--draw"}), "--draw: this zephranol was built without Graphviz's library");
+    EXPECT_NE(usageText().find("not in this build"), std::string::npos);
+    return;
+  }
+  const auto r = parse({"--draw"});
+  ASSERT_TRUE(std::holds_alternative<CommandLine>(r)) << errorOf({"--draw"});
+  EXPECT_EQ(std::get<CommandLine>(r).action, CommandLine::Action::Draw);
+  EXPECT_EQ(errorOf({"--draw", "--check"}), "--draw: cannot be combined with --check");
+  EXPECT_EQ(errorOf({"--direction=d", "--draw"}), "--draw: cannot be combined with --direction");
+  EXPECT_EQ(errorOf({"--draw", "x.net"}), "unexpected argument 'x.net'");
+  EXPECT_EQ(errorOf({"--draw", "--force"}), "--force: only with --csv");
+  EXPECT_EQ(usageText().find("not in this build"), std::string::npos);
+}
+
 TEST(CommandLine, UsageNamesEveryOptionAndTheLimits) {
   const std::string usage = usageText();
   for (const char* option : {"--matrices", "--rows", "--columns", "--direction", "--on-error",
-                             "--check", "--csv", "--force", "--export", "--help", "--version", "1024"}) {
+                             "--check", "--csv", "--force", "--export", "--draw", "--help",
+                             "--version", "1024"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(versionText(), "zephranol 1.0\n");

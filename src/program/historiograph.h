@@ -1,0 +1,61 @@
+// The historiograph: the citation network of a finished run as the drawing
+// shows it, before any layout. Pure: from the run's results to the papers,
+// their rows in time and the arcs with the texts shown on hover.
+//
+// The papers keep the network's numbers, which run in time order; where a
+// label carries a year (HistCite writes "AUTHOR A, 1998, J DOC, V54, P1"),
+// the papers of one year share a row, and the years stand in a column at the
+// side. Revised arcs name their intermediate paper.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program/run_results.h"
+
+namespace zephranol {
+
+struct DrawnPaper {
+  long number;
+  std::optional<int> year;
+  // UTF-8, shown on hover: "3: AUTHOR C, 2000, ...". The labels are read as
+  // --export reads them (label_text.h): as UTF-8 when all are valid UTF-8,
+  // else as Windows-1252, the code page HistCite writes.
+  std::string title;
+};
+
+struct DrawnArc {
+  long citing;
+  long cited;
+  bool revised;
+  long via;           // the intermediate paper of a revised arc
+  std::string title;  // UTF-8, shown on hover: "3 → 1: 438.90242476"
+};
+
+struct Historiograph {
+  std::vector<DrawnPaper> papers;  // in the network's order
+  std::vector<DrawnArc> arcs;      // in the network's order
+  std::vector<int> years;          // the years the papers carry, ascending
+};
+
+Historiograph planHistoriograph(const RunResults& results);
+
+// The ids the drawing gives its groups, through which the hover texts are put
+// in and a reader of the SVG finds every paper and arc: "paper<number>",
+// "arc<position in the network, from 1>", "year<year>". The groups' classes
+// are "node paper", "edge arc" or "edge arc revised", and "node year".
+std::string paperId(long number);
+std::string arcId(std::size_t position);
+std::string yearId(int year);
+
+// The year a label carries, from 1000 to 2999: the first field between
+// commas that is four digits, as HistCite writes its labels ("AUTHOR 12,
+// 1998, J DOC" gives 1998); else the first group of four digits standing
+// apart from letters and digits ("SMITH J 1998 J DOC" gives 1998; "V1234"
+// and "12345" give none).
+std::optional<int> labelYear(std::string_view label);
+
+}  // namespace zephranol
