@@ -39,9 +39,11 @@ class SummaryInATerminal(unittest.TestCase):
         line, and what the run wrote to standard error."""
         with Pane(folder, 80, 40) as pane:
             pane.keys("clear; %s 2> err; echo status=$?" % command, "Enter")
-            rows = pane.wait_for(screen_has("status="))
-        status = max(i for i, r in enumerate(rows) if r.startswith("status="))
-        self.assertEqual(rows[status], "status=0")
+            # The shell's own line, not the typed command (which the pane
+            # may wrap so that "status=$?" starts a row).
+            rows = pane.wait_for(lambda rows: any(re.fullmatch(r"status=\d+\s*", r) for r in rows))
+        status = max(i for i, r in enumerate(rows) if re.fullmatch(r"status=\d+\s*", r))
+        self.assertEqual(rows[status].rstrip(), "status=0")
         starts = [i for i, r in enumerate(rows) if r.startswith(SUMMARY_FIRST)]
         below = [r.rstrip() for r in rows[starts[-1] - 1:status]] if starts else []
         return below, read_bytes(os.path.join(folder, "err"))
