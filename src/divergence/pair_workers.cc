@@ -84,29 +84,27 @@ std::optional<PairSum> PairWorkers::take(long long record, std::size_t column,
       batch->pairs[column].count == 0) {
     return std::nullopt;
   }
+  const auto stopping = [&keepWaiting] { return !keepWaiting(); };
   std::atomic<bool>& done = batch->done[column];
   while (!done.load(std::memory_order_acquire)) {
+    // Rather than wait, this thread computes: the pairs up to the one it
+    // needs when no worker has come to them, else whatever pairs no worker
+    // has claimed yet, as a worker would.
+    Claim claim;
     if (column >= batch->next) {
-      // No worker has come to it yet: this thread claims the pairs up to
-      // it and computes them, rather than wait.
-      const std::size_t begin = batch->next;
+      claim = Claim{batch, batch->next, column + 1};
       batch->next = column + 1;
       ++batch->busy;
+    } else {
+      claim = claimSome();
+    }
+    if (claim.batch != nullptr) {
       lock.unlock();
-      bool going = true;
-      for (std::size_t i = begin; i <= column && going; ++i) {
-        if (batch->pairs[i].count == 0) continue;
-        std::optional<PairSum> sum = sumOf(batch->pairs[i], [&] { return !keepWaiting(); });
-        going = sum.has_value();
-        if (going) {
-          batch->sums[i] = *sum;
-          batch->done[i].store(true, std::memory_order_release);
-        }
-      }
+      const bool complete = compute(claim, stopping);
       lock.lock();
-      --batch->busy;
+      --claim.batch->busy;
       sumsReady_.notify_all();
-      if (!going) return std::nullopt;
+      if (!complete) return std::nullopt;
       continue;
     }
     sumsReady_.wait_for(lock, kWaitSlice);
@@ -126,45 +124,54 @@ void PairWorkers::release(long long record) {
   });
 }
 
-void PairWorkers::work() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    Batch* batch = nullptr;
-    workAvailable_.wait(lock, [&] {
-      if (stop_.load()) return true;
-      for (const auto& b : batches_) {
-        if (b->next < b->pairs.size()) {
-          batch = b.get();
-          return true;
-        }
-      }
-      return false;
-    });
-    if (stop_.load()) return;
-    // Claim whole pairs up to about kTermsPerClaim terms.
-    const std::size_t begin = batch->next;
+PairWorkers::Claim PairWorkers::claimSome() {
+  for (const auto& b : batches_) {
+    if (b->next >= b->pairs.size()) continue;
+    // Whole pairs up to about kTermsPerClaim terms.
+    const std::size_t begin = b->next;
     std::size_t end = begin;
     std::size_t terms = 0;
-    while (end < batch->pairs.size() && (end == begin || terms < kTermsPerClaim)) {
-      terms += batch->pairs[end].count;
+    while (end < b->pairs.size() && (end == begin || terms < kTermsPerClaim)) {
+      terms += b->pairs[end].count;
       ++end;
     }
-    batch->next = end;
-    ++batch->busy;
-    lock.unlock();
+    b->next = end;
+    ++b->busy;
+    return Claim{b.get(), begin, end};
+  }
+  return {};
+}
 
-    const auto stopping = [this] { return stop_.load(std::memory_order_relaxed); };
-    for (std::size_t i = begin; i < end; ++i) {
-      const PairTerms& pair = batch->pairs[i];
-      if (pair.count == 0) continue;
-      std::optional<PairSum> sum = sumOf(pair, stopping);
-      if (!sum) break;
-      batch->sums[i] = *sum;
-      batch->done[i].store(true, std::memory_order_release);
+bool PairWorkers::compute(const Claim& claim, const std::function<bool()>& stop) {
+  for (std::size_t i = claim.begin; i < claim.end; ++i) {
+    const PairTerms& pair = claim.batch->pairs[i];
+    if (pair.count == 0) continue;
+    std::optional<PairSum> sum = sumOf(pair, stop);
+    if (!sum) return false;
+    claim.batch->sums[i] = *sum;
+    claim.batch->done[i].store(true, std::memory_order_release);
+  }
+  return true;
+}
+
+void PairWorkers::work() {
+  const auto stopping = [this] { return stop_.load(std::memory_order_relaxed); };
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    Claim claim;
+    workAvailable_.wait(lock, [&] {
+      if (stop_.load()) return true;
+      claim = claimSome();
+      return claim.batch != nullptr;
+    });
+    if (stop_.load()) {
+      if (claim.batch != nullptr) --claim.batch->busy;
+      return;
     }
-
+    lock.unlock();
+    compute(claim, stopping);
     lock.lock();
-    --batch->busy;
+    --claim.batch->busy;
     sumsReady_.notify_all();
   }
 }

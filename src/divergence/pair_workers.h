@@ -64,8 +64,22 @@ class PairWorkers {
     int busy = 0;          // workers computing pairs of this record
   };
 
+  // Pairs [begin, end) of a batch that one thread computes.
+  struct Claim {
+    Batch* batch = nullptr;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+
   void work();
   Batch* find(long long record) const;
+  // Claims whole pairs up to about kTermsPerClaim terms from the oldest
+  // batch with pairs nobody has claimed; no batch when there are none.
+  // REQUIRES: mutex_ held.
+  Claim claimSome();
+  // Computes the claimed pairs, marking each done; false when `stop` asked
+  // to stop between blocks of terms (the pairs not done stay not done).
+  bool compute(const Claim& claim, const std::function<bool()>& stop);
 
   mutable std::mutex mutex_;
   std::condition_variable workAvailable_;
