@@ -65,7 +65,7 @@ check-asan: setup
 	  -DZEPHRANOL_BENCH=OFF -DZEPHRANOL_WERROR=ON)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt $(CTEST)
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt:print_suppressions=0 $(CTEST)
 
 # The tests that run worker threads, built with ThreadSanitizer: the unit
 # tests of the divergence pairs, the revision search and the ordered work of
