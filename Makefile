@@ -75,11 +75,11 @@ check-tsan: setup
 	$(call configure,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRANOL_SANITIZE_THREAD=ON \
 	  -DZEPHRANOL_BENCH=OFF -DZEPHRANOL_WERROR=ON)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zephranol divergence_tests network_tests \
-	  run_core_tests
+	  core_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -R '^e2e\.threads_test\.' \
 	  && TSAN_OPTIONS=halt_on_error=1 ./divergence_tests \
 	  && TSAN_OPTIONS=halt_on_error=1 ./network_tests --gtest_filter='PathRevision*' \
-	  && TSAN_OPTIONS=halt_on_error=1 ./run_core_tests --gtest_filter='*OrderedWork*'
+	  && TSAN_OPTIONS=halt_on_error=1 ./core_tests --gtest_filter='*OrderedWork*:*BlockQueue*'
 
 fuzz: setup-check
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tools/fuzz.sh
