@@ -40,41 +40,15 @@ class PosixFile final : public FileHandle {
   }
 
   IoStatus writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
-    IoStatus s;
-    const auto* p = static_cast<const char*>(data);
-    while (s.count < size) {
-      ssize_t n = ::pwrite(fd_, p + s.count, size - s.count, static_cast<off_t>(offset + s.count));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        s.err = errno;
-        return s;
-      }
-      if (n == 0) {
-        s.err = ENOSPC;
-        return s;
-      }
-      s.count += static_cast<std::size_t>(n);
-    }
-    return s;
+    return writeWhole(data, size, [this, offset](const char* p, std::size_t done, std::size_t n) {
+      return ::pwrite(fd_, p, n, static_cast<off_t>(offset + done));
+    });
   }
 
   IoStatus append(const void* data, std::size_t size) override {
-    IoStatus s;
-    const auto* p = static_cast<const char*>(data);
-    while (s.count < size) {
-      ssize_t n = ::write(fd_, p + s.count, size - s.count);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        s.err = errno;
-        return s;
-      }
-      if (n == 0) {
-        s.err = ENOSPC;
-        return s;
-      }
-      s.count += static_cast<std::size_t>(n);
-    }
-    return s;
+    return writeWhole(data, size, [this](const char* p, std::size_t, std::size_t n) {
+      return ::write(fd_, p, n);
+    });
   }
 
   IoStatus fileSize(std::uint64_t& size) override {
@@ -118,6 +92,28 @@ class PosixFile final : public FileHandle {
   }
 
  private:
+  // Writes all `size` bytes through `write(at, done, left)`, again after an
+  // interruption or a short write; a write of nothing counts as a full disk.
+  template <typename Write>
+  static IoStatus writeWhole(const void* data, std::size_t size, const Write& write) {
+    IoStatus s;
+    const auto* p = static_cast<const char*>(data);
+    while (s.count < size) {
+      const ssize_t n = write(p + s.count, s.count, size - s.count);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        s.err = errno;
+        return s;
+      }
+      if (n == 0) {
+        s.err = ENOSPC;
+        return s;
+      }
+      s.count += static_cast<std::size_t>(n);
+    }
+    return s;
+  }
+
   int fd_;
 };
 
