@@ -129,8 +129,10 @@ std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLim
   for (std::uint32_t k = 0; k < cols; ++k) {
     integerField[k] = fields[k].type == 'N' && fields[k].decimals == 0;
   }
-  m.cells.resize(std::size_t{m.rows} * cols);
-  double* cell = m.cells.data();
+  // Room is reserved, and filled row by row as the rows are read: a large
+  // matrix is written into once, its pages come in as its rows do, and a
+  // table whose first row is no number is given up before any of it.
+  m.cells.reserve(std::size_t{m.rows} * cols);
   m.rowTotals.reserve(std::size_t{m.rows} + 1);
   NumValue total = NumValue::int32(0);
   m.rowTotals.push_back(total);
@@ -145,6 +147,9 @@ std::optional<DecodedMatrix> decodeRows(TableSlots& tables, std::uint32_t rowLim
       return std::nullopt;
     }
     RowTotal running(total);
+    const std::size_t rowStart = m.cells.size();
+    m.cells.resize(rowStart + cols);
+    double* cell = m.cells.data() + rowStart;
     for (std::uint32_t k = 0; k < cols; ++k, ++cell) {
       const FieldDesc& field = fields[k];
       std::int32_t small = 0;
