@@ -71,13 +71,15 @@ double cpuSeconds() {
 PhaseTimes phaseTimes(PairComputation computation, std::uint64_t budget, int count, int rows,
                       int cols) {
   QuietConsoleBackend backend;
-  RunContext ctx(posixFileSystem(), backend);
+  RunSettings settings = RunSettings::fromEnvironment();
+  settings.threads = 1;
+  RunContext ctx(posixFileSystem(), backend, {}, settings);
   ctx.vars.assign("VMATRIX", Value{NumValue::int32(count)});
   ctx.vars.assign("VROW", Value{NumValue::int32(rows)});
   ctx.vars.assign("VCOL", Value{NumValue::int32(cols)});
   const double cpuStart = cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
-  buildDivergenceTable(ctx, computation, budget, 1);
+  buildDivergenceTable(ctx, computation, budget);
   ctx.tables.closeAllTables();
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
           cpuSeconds() - cpuStart};

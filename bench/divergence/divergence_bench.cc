@@ -146,12 +146,14 @@ void divergencePhase(benchmark::State& state) {
   double coresBareSeconds = 0;
   for (auto _ : state) {
     QuietConsoleBackend backend;
-    RunContext ctx(posixFileSystem(), backend);
+    RunSettings settings = RunSettings::fromEnvironment();
+    settings.threads = threads;
+    RunContext ctx(posixFileSystem(), backend, {}, settings);
     ctx.vars.assign("VMATRIX", Value{NumValue::int32(count)});
     ctx.vars.assign("VROW", Value{NumValue::int32(rows)});
     ctx.vars.assign("VCOL", Value{NumValue::int32(cols)});
     const auto start = std::chrono::steady_clock::now();
-    buildDivergenceTable(ctx, PairComputation::InMemory, matrixMemoryBudget(RunSettings::fromEnvironment()), threads);
+    buildDivergenceTable(ctx, PairComputation::InMemory, matrixMemoryBudget(settings));
     ctx.tables.closeAllTables();
     const auto middle = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(set.bareLoop());

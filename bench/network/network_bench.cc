@@ -108,8 +108,9 @@ void BM_FindRevisions(benchmark::State& state) {
   const unsigned threads =
       state.range(1) == 0 ? RunSettings::fromEnvironment().threads
                           : static_cast<unsigned>(state.range(1));
+  WorkerPool pool(threads);
   for (auto _ : state) {
-    std::vector<Revision> revisions = findRevisions(rows, {}, threads);
+    std::vector<Revision> revisions = findRevisions(rows, {}, pool);
     benchmark::DoNotOptimize(revisions.data());
     state.counters["revised"] = static_cast<double>(revisions.size());
   }

@@ -16,7 +16,8 @@ RunContext::RunContext(FileSystem& fileSystem, ConsoleBackend& backend, GivenAns
       transcript(errors, fileSystem),
       console(backend, errors, transcript),
       prompts(console, errors),
-      given(std::move(givenAnswers)) {
+      given(std::move(givenAnswers)),
+      pool(settings.threads) {
   installDefaultErrorHandler(errors, console, given.onError);
   installUnrecoverableEnd(errors, console, transcript, files);
   errors.installCancelPoll([this] { console.pollKeyboard(); });

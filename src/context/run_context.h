@@ -14,6 +14,7 @@
 #include "core/file_system.h"
 #include "core/run_settings.h"
 #include "core/run_variables.h"
+#include "core/worker_pool.h"
 #include "tables/table_slots.h"
 #include "values/evaluate_answer.h"
 
@@ -41,6 +42,8 @@ struct RunContext {
   const GivenAnswers given;
   // What the run tells of itself at its end.
   RunFigures figures;
+  // The worker threads of every phase, as many as the settings say.
+  WorkerPool pool;
 
   // Called by the phases in their loops, as often as they like: looks for
   // a cancel key now and then (see ErrorChannel::pollCancel).

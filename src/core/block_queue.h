@@ -17,10 +17,10 @@ namespace zephranol {
 template <typename Block>
 class BlockQueue {
  public:
-  // `threads` counts the run thread; two blocks per thread are handed over
-  // before the first is taken back.
-  explicit BlockQueue(unsigned threads)
-      : ahead_(kBlocksAheadPerThread * threads), work_(threads) {}
+  // Two blocks per computing thread (the run thread among them) are handed
+  // over before the first is taken back.
+  explicit BlockQueue(WorkerPool& pool)
+      : ahead_(kBlocksAheadPerThread * pool.threads()), work_(pool) {}
 
   // A block to fill, empty.
   Block& fresh() {
@@ -69,10 +69,10 @@ class BlockQueue {
 // (`fill(block)`; false stops the walk at once) and handed to `compute`, and
 // the blocks come back in order to `use` (false stops the walk) a few blocks
 // later; at the end the blocks still out are taken and used in order. True
-// when the walk went to its end. `threads` counts the run thread.
+// when the walk went to its end.
 template <typename Block, typename More, typename Fill, typename Compute, typename Use>
-bool walkBlocks(unsigned threads, More more, Fill fill, Compute compute, Use use) {
-  BlockQueue<Block> queue(threads);
+bool walkBlocks(WorkerPool& pool, More more, Fill fill, Compute compute, Use use) {
+  BlockQueue<Block> queue(pool);
   while (more()) {
     Block& block = queue.fresh();
     if (!fill(block)) return false;

@@ -1,29 +1,30 @@
-// The worker threads of OrderedWork.
+// How OrderedWork's jobs reach the workers of the pool.
 #include "core/ordered_work.h"
 
-#include "core/worker_threads.h"
+#include <chrono>
 
 namespace zephranol {
 
-OrderedWork::OrderedWork(unsigned threads) {
-  if (threads > 1) startThreads(workers_, threads - 1, [this] { work(); });
-}
+OrderedWork::OrderedWork(WorkerPool& pool) : pool_(pool) {}
 
 OrderedWork::~OrderedWork() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  queued_.notify_all();
-  for (std::thread& w : workers_) w.join();
+  std::unique_lock lock(mutex_);
+  stop_ = true;
+  // A helper posted but not yet started still comes, sees the stop and
+  // ends; the pool's workers only compute, so it comes soon.
+  done_.wait(lock, [this] { return helpers_ == 0; });
 }
 
 void OrderedWork::submit(std::function<void()> job) {
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(Job{std::move(job), State::Queued, nullptr});
+  std::unique_lock lock(mutex_);
+  jobs_.push_back(Job{std::move(job), State::Queued, nullptr});
+  if (helpers_ >= pool_.workers()) return;
+  ++helpers_;
+  lock.unlock();
+  if (!pool_.post([this] { help(); })) {
+    lock.lock();
+    --helpers_;
   }
-  queued_.notify_one();
 }
 
 std::size_t OrderedWork::pending() const {
@@ -38,7 +39,15 @@ OrderedWork::Job* OrderedWork::firstQueued() {
   return nullptr;
 }
 
-void OrderedWork::takeOldest() {
+namespace {
+
+// How often a take asks whether to go on waiting: well within what a user
+// notices.
+constexpr std::chrono::milliseconds kWaitSlice{5};
+
+}  // namespace
+
+bool OrderedWork::takeOldest(const std::function<bool()>& keepWaiting) {
   std::unique_lock lock(mutex_);
   Job& oldest = jobs_.front();
   // While the oldest job is not done, this thread runs queued ones itself
@@ -48,14 +57,24 @@ void OrderedWork::takeOldest() {
   while (oldest.state != State::Done) {
     Job* job = firstQueued();
     if (job == nullptr) {
-      done_.wait(lock, [&oldest] { return oldest.state == State::Done; });
-      break;
+      const auto oldestDone = [&oldest] { return oldest.state == State::Done; };
+      if (!keepWaiting) {
+        done_.wait(lock, oldestDone);
+        break;
+      }
+      if (done_.wait_for(lock, kWaitSlice, oldestDone)) break;
+      lock.unlock();
+      const bool wait = keepWaiting();
+      lock.lock();
+      if (!wait) return false;
+      continue;
     }
     run(*job, lock);
   }
   const std::exception_ptr failure = oldest.failure;
   jobs_.pop_front();
   if (failure) std::rethrow_exception(failure);
+  return true;
 }
 
 void OrderedWork::run(Job& job, std::unique_lock<std::mutex>& lock) {
@@ -71,14 +90,15 @@ void OrderedWork::run(Job& job, std::unique_lock<std::mutex>& lock) {
   done_.notify_all();
 }
 
-void OrderedWork::work() {
+void OrderedWork::help() {
   std::unique_lock lock(mutex_);
-  for (;;) {
-    Job* job = nullptr;
-    queued_.wait(lock, [this, &job] { return stop_ || (job = firstQueued()) != nullptr; });
-    if (stop_) return;
+  while (!stop_) {
+    Job* job = firstQueued();
+    if (job == nullptr) break;
     run(*job, lock);
   }
+  --helpers_;
+  done_.notify_all();
 }
 
 }  // namespace zephranol

@@ -1,11 +1,11 @@
-// OrderedWork: jobs computed on worker threads ahead of the run thread and
-// taken back by it in the order they were given.
+// OrderedWork: jobs computed by the workers of the pool ahead of the run
+// thread and taken back by it in the order they were given.
 //
 // The run thread hands over pure computations (formatting, encoding) of
 // blocks it has read, goes on reading, and takes each block back in turn to
 // do with it what a user or a file sees; so the visible order of a run is the
-// one-thread order whatever the number of threads. With one thread there is
-// no worker: a job runs on the run thread when it is taken. What a job
+// one-thread order whatever the number of threads. Without a worker (one
+// thread) a job runs on the run thread when it is taken. What a job
 // throws on a worker is thrown again by the take of that job, on the run
 // thread, as if the job had run there.
 #pragma once
@@ -16,19 +16,17 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
-#include <vector>
+
+#include "core/worker_pool.h"
 
 namespace zephranol {
 
 class OrderedWork {
  public:
-  // `threads` counts the run thread: up to threads - 1 workers are started
-  // (fewer when the system refuses more).
-  explicit OrderedWork(unsigned threads);
-  // Waits for the jobs being computed and drops the others; the workers
-  // are gone when it returns. Keep jobs short (a few milliseconds), so that
-  // a run that ends early is not held up.
+  explicit OrderedWork(WorkerPool& pool);
+  // Waits for the jobs being computed and drops the others; no task of the
+  // pool reads this any more when it returns. Keep jobs short (a few
+  // milliseconds), so that a run that ends early is not held up.
   ~OrderedWork();
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
@@ -41,7 +39,11 @@ class OrderedWork {
   // Waits until the oldest job not taken has run and forgets it, throwing
   // what it threw. Jobs no worker has started meanwhile run on this thread,
   // the oldest first. REQUIRES: pending() > 0.
-  void takeOldest();
+  void takeOldest() { takeOldest({}); }
+  // The same, asking `keepWaiting` every few milliseconds while a worker
+  // has the oldest job: false from it gives the take up (false), the job
+  // staying where it is.
+  bool takeOldest(const std::function<bool()>& keepWaiting);
 
  private:
   enum class State { Queued, Running, Done };
@@ -51,19 +53,22 @@ class OrderedWork {
     std::exception_ptr failure;
   };
 
-  void work();
+  // A task of the pool: runs queued jobs while there are any.
+  void help();
   // Runs a queued job without the lock, keeps what it throws, and marks it
   // done. REQUIRES: `lock` holds mutex_.
   void run(Job& job, std::unique_lock<std::mutex>& lock);
   // The first queued job, or nullptr. REQUIRES: mutex_ held.
   Job* firstQueued();
 
+  WorkerPool& pool_;
   mutable std::mutex mutex_;
-  std::condition_variable queued_;
   std::condition_variable done_;
   std::deque<Job> jobs_;  // oldest first
   bool stop_ = false;
-  std::vector<std::thread> workers_;
+  // Tasks of the pool posted for this and not yet ended; at most one a
+  // worker, for each drains the queue.
+  unsigned helpers_ = 0;
 };
 
 }  // namespace zephranol

@@ -25,7 +25,7 @@
 #include "divergence/matrix_decoder.h"
 #include "divergence/memory_budget.h"
 #include "divergence/pair_result.h"
-#include "divergence/pair_workers.h"
+#include "divergence/pair_jobs.h"
 #include "divergence/phase_answers.h"
 #include "divergence/step_by_step_pair.h"
 
@@ -47,14 +47,12 @@ constexpr std::uint64_t kPairWorkBytes = std::uint64_t{1} << 20;
 
 class DivergencePhase {
  public:
-  DivergencePhase(RunContext& ctx, PairComputation computation, std::uint64_t memoryBudget,
-                  unsigned threads)
+  DivergencePhase(RunContext& ctx, PairComputation computation, std::uint64_t memoryBudget)
       : ctx_(ctx),
         tables_(ctx.tables),
         errors_(ctx.errors),
         vars_(ctx.vars),
         inMemory_(computation == PairComputation::InMemory),
-        threads_(threads),
         cache_(memoryBudget) {}
 
   void run() {
@@ -101,8 +99,8 @@ class DivergencePhase {
   // whose matrices are not both held, or that is of an unusual form, is
   // left to the run thread.
   void handOverAhead(long long r) {
-    if (!inMemory_ || threads_ <= 1 || !answersReady()) return;
-    if (!workers_) workers_ = std::make_unique<PairWorkers>(threads_);
+    if (!inMemory_ || ctx_.pool.workers() == 0 || !answersReady()) return;
+    if (!workers_) workers_ = std::make_unique<PairJobs>(ctx_.pool);
     workers_->release(r);
     const long long rowBound = countOf(*vrow_, kCountLimit);
     for (long long record = r; record < r + kRecordsAhead && record <= matrixCount_; ++record) {
@@ -294,7 +292,6 @@ class DivergencePhase {
   ErrorChannel& errors_;
   RunVariables& vars_;
   const bool inMemory_;
-  const unsigned threads_;
   long long record_ = 0;  // the record of iij.dbf being computed
   long long matrixCount_ = 0;
   std::optional<Value> vrow_;
@@ -307,19 +304,18 @@ class DivergencePhase {
   std::optional<DecodedMatrix> pairMatrix_;
   PairVariables last_;
   // Last, so that the workers stop before the matrices they read go.
-  std::unique_ptr<PairWorkers> workers_;
+  std::unique_ptr<PairJobs> workers_;
 };
 
 }  // namespace
 
 void buildDivergenceTable(RunContext& ctx, PairComputation computation,
-                          std::uint64_t memoryBudget, unsigned threads) {
-  DivergencePhase(ctx, computation, memoryBudget, threads).run();
+                          std::uint64_t memoryBudget) {
+  DivergencePhase(ctx, computation, memoryBudget).run();
 }
 
 void buildDivergenceTable(RunContext& ctx) {
-  buildDivergenceTable(ctx, PairComputation::InMemory, matrixMemoryBudget(ctx.settings),
-                       ctx.settings.threads);
+  buildDivergenceTable(ctx, PairComputation::InMemory, matrixMemoryBudget(ctx.settings));
 }
 
 }  // namespace zephranol

@@ -15,11 +15,11 @@ void buildDivergenceTable(RunContext& ctx);
 // reference the first is checked against). Both leave the same files. In
 // memory, the matrices held take at most `memoryBudget` bytes (estimated by
 // decodedMatrixBytes); the pairs of a matrix that does not fit go step by
-// step. With more than one thread, worker threads compute the plain loops
-// of the in-memory pairs ahead of the run thread, which does everything
-// else in the same order as with one.
+// step. When the run's pool has workers, they compute the plain loops of
+// the in-memory pairs ahead of the run thread, which does everything else
+// in the same order as with one thread.
 enum class PairComputation { InMemory, StepByStep };
 void buildDivergenceTable(RunContext& ctx, PairComputation computation,
-                          std::uint64_t memoryBudget, unsigned threads = 1);
+                          std::uint64_t memoryBudget);
 
 }  // namespace zephranol

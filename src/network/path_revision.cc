@@ -4,15 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
-#include <exception>
 #include <limits>
 #include <map>
-#include <mutex>
-#include <thread>
 #include <utility>
 
-#include "core/worker_threads.h"
+#include "core/parallel_loop.h"
 #include "values/num_arith.h"
 
 namespace zephranol {
@@ -28,8 +24,6 @@ constexpr std::size_t kDenseCellsMinimum = 1024;
 // Blocks of groups per searching thread: enough that a thread held up by
 // other work on the machine leaves its share to the others.
 constexpr std::size_t kBlocksPerThread = 16;
-// How often the calling thread asks keepGoing once its own blocks are done.
-constexpr auto kWaitSlice = std::chrono::milliseconds(5);
 
 // Dense indices for the node numbers of the table, in ascending order.
 class NodeIndex {
@@ -235,7 +229,7 @@ bool reviseGroups(const std::vector<Position>& citedIndex,
 std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
                                       const std::vector<Position>& citedIndex,
                                       const SecondLegs& legs, const KeepGoing& keepGoing,
-                                      unsigned threads) {
+                                      WorkerPool* pool) {
   DoubleLegs d{legs.width(), std::vector<double>(rows.size()), {}};
   const std::size_t width = d.width;
   for (std::size_t r = 0; r < rows.size(); ++r) d.values[r] = rows[r].value.real;
@@ -253,7 +247,7 @@ std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
   const std::size_t groups = starts.size();
   starts.push_back(rows.size());
 
-  if (threads <= 1 || groups < 2) {
+  if (pool == nullptr || pool->threads() <= 1 || groups < 2) {
     // Room for every transition is reserved but only touched as it fills.
     std::vector<Revision> revisions;
     revisions.reserve(rows.size());
@@ -266,70 +260,24 @@ std::vector<Revision> reviseByDoubles(const std::vector<TransitionRow>& rows,
   // Blocks of whole groups, taken in turn by every thread; each block's
   // revisions are kept apart and joined in block order, so the result is
   // the one-thread result.
-  const std::size_t blocks = std::min<std::size_t>(groups, std::size_t{threads} * kBlocksPerThread);
+  const std::size_t blocks = std::min<std::size_t>(groups, std::size_t{pool->threads()} * kBlocksPerThread);
   std::vector<std::vector<Revision>> found(blocks);
-  std::atomic<std::size_t> nextBlock{0};
-  std::atomic<std::size_t> blocksDone{0};
   std::atomic<std::size_t> searched{0};
-  std::atomic<bool> stop{false};
-  const auto blockGroups = [&](std::size_t b) {
-    return std::pair{groups * b / blocks, groups * (b + 1) / blocks};
+  const auto searchBlock = [&](std::size_t b, const LoopGoing& going) {
+    const std::size_t first = groups * b / blocks;
+    const std::size_t last = groups * (b + 1) / blocks;
+    found[b].reserve(starts[last] - starts[first]);
+    if (!reviseGroups(citedIndex, legs, d, starts, first, last, found[b],
+                      [&going](std::size_t) { return going(); })) {
+      return false;
+    }
+    searched.fetch_add(starts[last] - starts[first]);
+    return true;
   };
-  const auto work = [&](const auto& keepSearching) {
-    for (;;) {
-      const std::size_t b = nextBlock.fetch_add(1);
-      if (b >= blocks) return true;
-      const auto [first, last] = blockGroups(b);
-      found[b].reserve(starts[last] - starts[first]);
-      if (!reviseGroups(citedIndex, legs, d, starts, first, last, found[b], keepSearching)) {
-        return false;
-      }
-      searched.fetch_add(starts[last] - starts[first]);
-      blocksDone.fetch_add(1);
-    }
-  };
-  // What a thread throws (memory running out) ends the search on every
-  // thread and is thrown again here once they are all gone, as on one thread.
-  std::mutex failureMutex;
-  std::exception_ptr failure;
-  const auto failed = [&] {
-    {
-      std::lock_guard lock(failureMutex);
-      if (!failure) failure = std::current_exception();
-    }
-    stop.store(true);
-  };
-  std::vector<std::thread> workers;
-  startThreads(workers, threads - 1, [&] {
-    try {
-      work([&stop](std::size_t) { return !stop.load(std::memory_order_relaxed); });
-    } catch (...) {
-      failed();
-    }
-  });
-  // The calling thread searches too, asking keepGoing between its own
-  // transitions, and then while it waits for the last blocks.
-  bool whole = false;
-  try {
-    whole = work([&](std::size_t) {
-      return !stop.load(std::memory_order_relaxed) && (!keepGoing || keepGoing(searched.load()));
-    });
-    while (whole && blocksDone.load() < blocks && !stop.load()) {
-      if (keepGoing && !keepGoing(searched.load())) {
-        whole = false;
-        break;
-      }
-      std::this_thread::sleep_for(kWaitSlice);
-    }
-    // Asked once more, so that a search the workers finished on their own
-    // is given up as on one thread.
-    whole = whole && (!keepGoing || keepGoing(searched.load()));
-  } catch (...) {
-    failed();
-  }
-  stop.store(true);
-  for (std::thread& w : workers) w.join();
-  if (failure) std::rethrow_exception(failure);
+  const auto asked = [&] { return !keepGoing || keepGoing(searched.load()); };
+  // Asked once more at the end, so that a search the workers finished on
+  // their own is given up as on one thread.
+  const bool whole = parallelLoop(*pool, blocks, searchBlock, asked) && asked();
   if (!whole) return {};
   std::size_t total = 0;
   for (const std::vector<Revision>& block : found) total += block.size();
@@ -367,15 +315,25 @@ std::vector<Revision> reviseByNumValues(const std::vector<TransitionRow>& rows,
   return revisions;
 }
 
-}  // namespace
-
-std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows,
-                                    const KeepGoing& keepGoing, unsigned threads) {
+std::vector<Revision> revisionsOf(const std::vector<TransitionRow>& rows,
+                                  const KeepGoing& keepGoing, WorkerPool* pool) {
   NodeIndex nodes(rows);
   std::vector<Position> citedIndex;
   SecondLegs legs(rows, nodes, citedIndex);
-  if (legs.dense() && allDoubles(rows)) return reviseByDoubles(rows, citedIndex, legs, keepGoing, threads);
+  if (legs.dense() && allDoubles(rows)) return reviseByDoubles(rows, citedIndex, legs, keepGoing, pool);
   return reviseByNumValues(rows, citedIndex, legs, keepGoing);
+}
+
+}  // namespace
+
+std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows,
+                                    const KeepGoing& keepGoing) {
+  return revisionsOf(rows, keepGoing, nullptr);
+}
+
+std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows,
+                                    const KeepGoing& keepGoing, WorkerPool& pool) {
+  return revisionsOf(rows, keepGoing, &pool);
 }
 
 }  // namespace zephranol

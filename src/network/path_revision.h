@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "core/worker_pool.h"
 
 namespace zephranol {
 
@@ -49,11 +50,14 @@ struct Revision {
 using KeepGoing = std::function<bool(std::size_t searched)>;
 
 // The revisions of the transitions `rows`, given in index order, in that
-// order; none when keepGoing gave the search up. With threads > 1 the groups
-// of transitions with all-Double values are searched on that many threads,
-// the calling one among them; the result is the same.
+// order; none when keepGoing gave the search up. On the calling thread alone,
+// or with the pool's workers too: the groups of transitions with all-Double
+// values are then shared out to every thread (parallelLoop); the result is
+// the same.
 // REQUIRES: fewer than 2^32 - 1 rows.
 std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows,
-                                    const KeepGoing& keepGoing = {}, unsigned threads = 1);
+                                    const KeepGoing& keepGoing = {});
+std::vector<Revision> findRevisions(const std::vector<TransitionRow>& rows,
+                                    const KeepGoing& keepGoing, WorkerPool& pool);
 
 }  // namespace zephranol

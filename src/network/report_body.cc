@@ -136,7 +136,7 @@ void writeReportBody(RunContext& ctx, const TransitionLayout& layout, ReportReco
     }
     return true;
   };
-  walkBlocks<Block>(ctx.settings.threads, [&tables] { return !tables.atEnd(); }, fill, formatOne,
+  walkBlocks<Block>(ctx.pool, [&tables] { return !tables.atEnd(); }, fill, formatOne,
                     [&ctx](const Block& block) { return printBlock(ctx, block); });
 }
 

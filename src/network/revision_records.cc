@@ -81,7 +81,7 @@ std::vector<TransitionRow> readTransitionsInOrder(RunContext& ctx) {
     return true;
   };
   tables.goTop();
-  if (!walkBlocks<Block>(ctx.settings.threads, [&tables] { return !tables.atEnd(); }, fill,
+  if (!walkBlocks<Block>(ctx.pool, [&tables] { return !tables.atEnd(); }, fill,
                          decode, keep)) {
     return {};
   }
@@ -150,7 +150,7 @@ void writeRevisions(RunContext& ctx, const std::vector<TransitionRow>& rows,
 
   std::size_t next = 0;
   walkBlocks<Block>(
-      ctx.settings.threads, [&] { return next < revisions.size(); },
+      ctx.pool, [&] { return next < revisions.size(); },
       [&](Block& block) {
         block.images.resize(kRecordsPerBlock * recordLength);
         for (; block.count < kRecordsPerBlock && next < revisions.size(); ++next) {

@@ -150,7 +150,7 @@ void reviseTransitions(RunContext& ctx) {
         ctx.pollCancel();
         return !ctx.errors.endRequested();
       },
-      ctx.settings.threads);
+      ctx.pool);
   if (ctx.errors.endRequested()) return;
   writeRevisions(ctx, rows, revisions);
 }

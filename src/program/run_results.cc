@@ -180,6 +180,112 @@ std::string arcName(long citing, long cited) {
   return "the arc " + std::to_string(citing) + " " + std::to_string(cited);
 }
 
+// The nodes of hist2.txt's vertex section (up to the arcs line or the next
+// section) and the arcs after its arcs line, with their values.
+void readWeightedNetwork(const Lines& network, RunResults& results) {
+  std::map<long, std::string> nodes;
+  const std::size_t arcsLine = firstHolding(network, kArcsHeader);
+  bool inVertices = false;
+  for (std::size_t i = 0; i < arcsLine; ++i) {
+    const std::string_view line = network[i];
+    if (startsSection(line)) {
+      inVertices = holdsSectionHeader(kVerticesHeader, line);
+      if (inVertices) {
+        // Vertices named by their count alone are there all the same.
+        const std::vector<std::string_view> w = words(line);
+        const long count = w.size() > 1 ? wholeNumber(w[1]) : 0;
+        for (long n = 1; n <= count && n <= 1 << 20; ++n) nodes.emplace(n, std::string());
+      }
+    } else if (inVertices) {
+      readVertex(line, nodes);
+    }
+  }
+  // Every line after the arcs line is an arc with its value after the last
+  // space (a run stops at any other line before it writes hist2.txt).
+  for (std::size_t i = arcsLine + 1; i < network.size(); ++i) {
+    const std::string_view line = network[i];
+    const ArcLineParts texts = arcNodeTexts(line);
+    ResultArc arc{wholeNumber(texts.citing), wholeNumber(texts.cited), "", false, 0, "", ""};
+    if (arc.citing < 1 || arc.cited < 1) continue;
+    const std::size_t space = line.rfind(' ');
+    arc.value = std::string(space == std::string_view::npos ? line : line.substr(space + 1));
+    nodes.emplace(arc.citing, std::string());
+    nodes.emplace(arc.cited, std::string());
+    results.arcs.push_back(std::move(arc));
+  }
+  for (auto& [number, label] : nodes) results.nodes.push_back({number, std::move(label)});
+}
+
+using RevisionsByTransition = std::map<std::pair<long, long>, Revision>;
+
+// The revisions of arcvals2.txt, three lines each, by their transition.
+std::optional<RevisionsByTransition> readRevisions(const Lines& revisions, std::string& problem) {
+  const auto revised = reportBody(revisions, kRevisionsText, problem);
+  if (!revised) return std::nullopt;
+  if (revised->size() % 3 != 0) {
+    problem = notOneRun(std::string(kRevisionsText) + " does not hold three lines per revision");
+    return std::nullopt;
+  }
+  RevisionsByTransition byTransition;
+  for (std::size_t i = 0; i < revised->size(); i += 3) {
+    const std::vector<std::string_view> first = words((*revised)[i]);
+    const std::vector<std::string_view> second = words((*revised)[i + 1]);
+    const std::vector<std::string_view> replaced = words((*revised)[i + 2]);
+    if (first.size() < 3 || second.size() < 3 || replaced.size() < 3 ||
+        first[0] != replaced[0] || first[1] != second[0] || second[1] != replaced[1] ||
+        replaced[2].front() != '-') {
+      problem = notOneRun(std::string(kRevisionsText) +
+                          " holds lines that are not revisions (i k, k j, i j -value)");
+      return std::nullopt;
+    }
+    Revision r{wholeNumber(first[1]), first[2], second[2], replaced[2].substr(1)};
+    byTransition[{wholeNumber(first[0]), wholeNumber(second[1])}] = r;
+  }
+  return byTransition;
+}
+
+// Each arc's line of arcvals1.txt (N x N lines in the order i, j = 1 .. N)
+// and its revision, checked against the arc's value: false, with `problem`,
+// when the three reports are not of one run.
+bool joinTransitions(std::span<const std::string_view> all, long size,
+                     const RevisionsByTransition& byTransition, RunResults& results,
+                     std::string& problem) {
+  for (ResultArc& arc : results.arcs) {
+    if (arc.citing > size || arc.cited > size) continue;  // no matrix: no transition
+    const std::string_view line =
+        all[static_cast<std::size_t>((arc.citing - 1) * size + (arc.cited - 1))];
+    const std::vector<std::string_view> w = words(line);
+    const bool red = line.ends_with(kRevisedMark);
+    std::string_view value = w.size() > 2 ? w[2] : std::string_view();
+    if (red && !value.empty()) value.remove_prefix(1);
+    if (w.size() < 3 || wholeNumber(w[0]) != arc.citing || wholeNumber(w[1]) != arc.cited) {
+      problem = notOneRun(std::string(kTransitionsText) + " does not list " +
+                          arcName(arc.citing, arc.cited) + " in its place");
+      return false;
+    }
+    if (value != arc.value) {
+      problem = notOneRun(arcName(arc.citing, arc.cited) + " has " + arc.value + " in " +
+                          kWeightedNetworkText + " but " + std::string(value) + " in " +
+                          kTransitionsText);
+      return false;
+    }
+    const auto found = byTransition.find({arc.citing, arc.cited});
+    if (red != (found != byTransition.end()) ||
+        (red && found->second.value != arc.value)) {
+      problem = notOneRun(arcName(arc.citing, arc.cited) + (red ? " is revised in " : " is direct in ") +
+                          kTransitionsText + " but not so in " + kRevisionsText);
+      return false;
+    }
+    if (red) {
+      arc.revised = true;
+      arc.via = found->second.via;
+      arc.firstLeg = std::string(found->second.firstLeg);
+      arc.secondLeg = std::string(found->second.secondLeg);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem) {
@@ -200,43 +306,9 @@ std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem
   if (!revisions) return std::nullopt;
 
   RunResults results;
-  std::map<long, std::string> nodes;
-
-  // The vertex section, up to the arcs line or the next section.
-  const std::size_t arcsLine = firstHolding(*network, kArcsHeader);
-  bool inVertices = false;
-  for (std::size_t i = 0; i < arcsLine; ++i) {
-    const std::string_view line = (*network)[i];
-    if (startsSection(line)) {
-      inVertices = holdsSectionHeader(kVerticesHeader, line);
-      if (inVertices) {
-        // Vertices named by their count alone are there all the same.
-        const std::vector<std::string_view> w = words(line);
-        const long count = w.size() > 1 ? wholeNumber(w[1]) : 0;
-        for (long n = 1; n <= count && n <= 1 << 20; ++n) nodes.emplace(n, std::string());
-      }
-    } else if (inVertices) {
-      readVertex(line, nodes);
-    }
-  }
-  // Every line after the arcs line is an arc with its value after the last
-  // space (a run stops at any other line before it writes hist2.txt).
-  for (std::size_t i = arcsLine + 1; i < network->size(); ++i) {
-    const std::string_view line = (*network)[i];
-    const ArcLineParts texts = arcNodeTexts(line);
-    ResultArc arc{wholeNumber(texts.citing), wholeNumber(texts.cited), "", false, 0, "", ""};
-    if (arc.citing < 1 || arc.cited < 1) continue;
-    const std::size_t space = line.rfind(' ');
-    arc.value = std::string(space == std::string_view::npos ? line : line.substr(space + 1));
-    nodes.emplace(arc.citing, std::string());
-    nodes.emplace(arc.cited, std::string());
-    results.arcs.push_back(std::move(arc));
-  }
-  for (auto& [number, label] : nodes) results.nodes.push_back({number, std::move(label)});
-
+  readWeightedNetwork(*network, results);
   if (results.arcs.empty()) return results;
 
-  // The transitions: N x N lines in the order i, j = 1 .. N.
   const auto all = reportBody(*transitions, kTransitionsText, problem);
   if (!all) return std::nullopt;
   const long size = std::lround(std::sqrt(static_cast<double>(all->size())));
@@ -247,63 +319,10 @@ std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem
   }
   results.transitionNodes = size;
 
-  // The revisions: three lines each.
-  const auto revised = reportBody(*revisions, kRevisionsText, problem);
-  if (!revised) return std::nullopt;
-  if (revised->size() % 3 != 0) {
-    problem = notOneRun(std::string(kRevisionsText) + " does not hold three lines per revision");
-    return std::nullopt;
-  }
-  std::map<std::pair<long, long>, Revision> byTransition;
-  for (std::size_t i = 0; i < revised->size(); i += 3) {
-    const std::vector<std::string_view> first = words((*revised)[i]);
-    const std::vector<std::string_view> second = words((*revised)[i + 1]);
-    const std::vector<std::string_view> replaced = words((*revised)[i + 2]);
-    if (first.size() < 3 || second.size() < 3 || replaced.size() < 3 ||
-        first[0] != replaced[0] || first[1] != second[0] || second[1] != replaced[1] ||
-        replaced[2].front() != '-') {
-      problem = notOneRun(std::string(kRevisionsText) +
-                          " holds lines that are not revisions (i k, k j, i j -value)");
-      return std::nullopt;
-    }
-    Revision r{wholeNumber(first[1]), first[2], second[2], replaced[2].substr(1)};
-    byTransition[{wholeNumber(first[0]), wholeNumber(second[1])}] = r;
-  }
-  results.revisedTransitions = static_cast<long>(byTransition.size());
-
-  for (ResultArc& arc : results.arcs) {
-    if (arc.citing > size || arc.cited > size) continue;  // no matrix: no transition
-    const std::string_view line =
-        (*all)[static_cast<std::size_t>((arc.citing - 1) * size + (arc.cited - 1))];
-    const std::vector<std::string_view> w = words(line);
-    const bool red = line.ends_with(kRevisedMark);
-    std::string_view value = w.size() > 2 ? w[2] : std::string_view();
-    if (red && !value.empty()) value.remove_prefix(1);
-    if (w.size() < 3 || wholeNumber(w[0]) != arc.citing || wholeNumber(w[1]) != arc.cited) {
-      problem = notOneRun(std::string(kTransitionsText) + " does not list " +
-                          arcName(arc.citing, arc.cited) + " in its place");
-      return std::nullopt;
-    }
-    if (value != arc.value) {
-      problem = notOneRun(arcName(arc.citing, arc.cited) + " has " + arc.value + " in " +
-                          kWeightedNetworkText + " but " + std::string(value) + " in " +
-                          kTransitionsText);
-      return std::nullopt;
-    }
-    const auto found = byTransition.find({arc.citing, arc.cited});
-    if (red != (found != byTransition.end()) ||
-        (red && found->second.value != arc.value)) {
-      problem = notOneRun(arcName(arc.citing, arc.cited) + (red ? " is revised in " : " is direct in ") +
-                          kTransitionsText + " but not so in " + kRevisionsText);
-      return std::nullopt;
-    }
-    if (red) {
-      arc.revised = true;
-      arc.via = found->second.via;
-      arc.firstLeg = std::string(found->second.firstLeg);
-      arc.secondLeg = std::string(found->second.secondLeg);
-    }
-  }
+  const std::optional<RevisionsByTransition> byTransition = readRevisions(*revisions, problem);
+  if (!byTransition) return std::nullopt;
+  results.revisedTransitions = static_cast<long>(byTransition->size());
+  if (!joinTransitions(*all, size, *byTransition, results, problem)) return std::nullopt;
   return results;
 }
 

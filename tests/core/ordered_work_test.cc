@@ -1,4 +1,4 @@
-// Jobs computed ahead on worker threads and taken back in order.
+// Jobs computed ahead by the pool's workers and taken back in order.
 #include "core/ordered_work.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,8 @@ class OrderedWorkTest : public testing::TestWithParam<unsigned> {};
 TEST_P(OrderedWorkTest, EveryJobHasRunWhenTakenInTheOrderGiven) {
   constexpr int kJobs = 300;
   std::vector<int> results(kJobs, -1);
-  OrderedWork work(GetParam());
+  WorkerPool pool(GetParam());
+  OrderedWork work(pool);
   int taken = 0;
   for (int j = 0; j < kJobs; ++j) {
     work.submit([&results, j] { results[j] = j * j; });
@@ -45,7 +46,8 @@ TEST_P(OrderedWorkTest, EndingWithJobsLeftWaitsOnlyForThoseRunning) {
   constexpr int kJobs = 1000;  // 20 ms each: seconds of work for all workers
   std::atomic<int> started{0};
   {
-    OrderedWork work(GetParam());
+    WorkerPool pool(GetParam());
+  OrderedWork work(pool);
     for (int j = 0; j < kJobs; ++j) {
       work.submit([&started] {
         ++started;
@@ -63,7 +65,8 @@ TEST_P(OrderedWorkTest, WhatAJobThrowsIsThrownByItsTake) {
   constexpr int kJobs = 40;
   constexpr int kFailing = 17;
   std::vector<int> results(kJobs, -1);
-  OrderedWork work(GetParam());
+  WorkerPool pool(GetParam());
+  OrderedWork work(pool);
   for (int j = 0; j < kJobs; ++j) {
     work.submit([&results, j] {
       if (j == kFailing) throw std::bad_alloc();
@@ -93,7 +96,8 @@ TEST_P(BlockQueueTest, ManyBlocksComeBackInOrderAndReusedBlocksKeepNothing) {
   // every block is reused many times: a reused block that kept any record
   // of its last use would show in the sums.
   constexpr int kBlocks = 200;
-  BlockQueue<NumberBlock> queue(GetParam());
+  WorkerPool pool(GetParam());
+  BlockQueue<NumberBlock> queue(pool);
   int next = 0;
   int taken = 0;
   const auto check = [&](NumberBlock& block) {
@@ -118,7 +122,8 @@ TEST_P(BlockQueueTest, ManyBlocksComeBackInOrderAndReusedBlocksKeepNothing) {
 }
 
 TEST_P(BlockQueueTest, AFailingBlockIsThrownByItsTakeAndAnEarlyEndLeavesNoWorker) {
-  BlockQueue<NumberBlock> queue(GetParam());
+  WorkerPool pool(GetParam());
+  BlockQueue<NumberBlock> queue(pool);
   for (int b = 0; b < 3; ++b) {
     NumberBlock& block = queue.fresh();
     block.count = 1;

@@ -43,6 +43,8 @@ struct Column {
 class TestRun : public testsupport::RecordingRun<QuietConsoleBackend> {
  public:
   TestRun() { files.syncs = false; }
+  // A run with `threads` computing threads, whatever the environment says.
+  explicit TestRun(unsigned threads) : RecordingRun(withThreads(threads)) { files.syncs = false; }
 
   void answers(std::optional<Value> matrices, std::optional<Value> rows,
                std::optional<Value> cols) {
@@ -100,6 +102,13 @@ class TestRun : public testsupport::RecordingRun<QuietConsoleBackend> {
     std::vector<std::vector<Cell>> cells;
     for (const auto& row : rows) cells.emplace_back(row.begin(), row.end());
     writeMatrix(n, columns, cells);
+  }
+
+ private:
+  static testsupport::WithSettings withThreads(unsigned threads) {
+    RunSettings settings = RunSettings::fromEnvironment();
+    settings.threads = threads;
+    return {settings};
   }
 };
 

@@ -87,7 +87,7 @@ std::string text(const Value& v) {
 
 Outcome runWith(const Input& in, unsigned threads) {
   ScratchDir dir;
-  TestRun run;
+  TestRun run(threads);
   auto write = [&](int m) {
     std::vector<std::vector<Cell>> rows;
     for (const auto& row : in.cells[static_cast<std::size_t>(m - 1)]) {
@@ -109,7 +109,7 @@ Outcome runWith(const Input& in, unsigned threads) {
     return false;
   };
   run.answers(Value{NumValue::int32(in.matrices)}, in.rows, in.cols);
-  buildDivergenceTable(run.ctx, PairComputation::InMemory, in.budget, threads);
+  buildDivergenceTable(run.ctx, PairComputation::InMemory, in.budget);
   run.ctx.tables.closeAllTables();
   Outcome out{withoutDate(readBytes("iij.dbf")), {}, {}};
   for (const RunError& e : run.raised) out.messages.push_back(formatErrorMessage(e));

@@ -164,6 +164,7 @@ TEST(PathRevision, EveryThreadCountGivesTheOneThreadResult) {
     if (shape.holes) std::erase_if(rows, [&](const TransitionRow&) { return random() % 7 == 0; });
     const std::vector<Revision> one = findRevisions(rows);
     for (unsigned threads : {2u, 7u}) {
+      WorkerPool pool(threads);
       std::size_t lastSearched = 0;
       const std::vector<Revision> many = findRevisions(
           rows,
@@ -172,7 +173,7 @@ TEST(PathRevision, EveryThreadCountGivesTheOneThreadResult) {
             lastSearched = searched;
             return true;
           },
-          threads);
+          pool);
       ASSERT_EQ(many.size(), one.size()) << threads;
       for (std::size_t i = 0; i < one.size(); ++i) {
         EXPECT_EQ(many[i].transition, one[i].transition);
@@ -181,7 +182,7 @@ TEST(PathRevision, EveryThreadCountGivesTheOneThreadResult) {
       }
       EXPECT_LE(lastSearched, rows.size());
       // Given up: nothing, and every thread stopped.
-      EXPECT_TRUE(findRevisions(rows, [](std::size_t) { return false; }, threads).empty());
+      EXPECT_TRUE(findRevisions(rows, [](std::size_t) { return false; }, pool).empty());
     }
   }
 }

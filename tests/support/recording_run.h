@@ -11,12 +11,22 @@
 
 namespace zephranol::testsupport {
 
+// The settings of a run other than those of the environment.
+struct WithSettings {
+  RunSettings settings;
+};
+
 template <typename Backend>
 class RecordingRun : public RecordingHandler {
  public:
   template <typename... BackendArgs>
   explicit RecordingRun(BackendArgs&&... args)
       : backend(std::forward<BackendArgs>(args)...), ctx(files, backend) {
+    install(ctx.errors, Keeps::Asked);
+  }
+  template <typename... BackendArgs>
+  explicit RecordingRun(WithSettings with, BackendArgs&&... args)
+      : backend(std::forward<BackendArgs>(args)...), ctx(files, backend, {}, std::move(with.settings)) {
     install(ctx.errors, Keeps::Asked);
   }
 
