@@ -68,9 +68,9 @@ check-asan: setup
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt:print_suppressions=0 $(CTEST)
 
 # The tests that run worker threads, built with ThreadSanitizer: the unit
-# tests of the divergence pairs, the revision search and the ordered work of
-# the report pipeline, and the whole runs on 1, 2 and 7 threads. Only what
-# they need is built.
+# tests of the divergence pairs, the revision search, the pool and its two
+# shapes (ordered work, the parallel loop), and the whole runs on 1, 2 and 7
+# threads. Only what they need is built.
 check-tsan: setup
 	$(call configure,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRANOL_SANITIZE_THREAD=ON \
 	  -DZEPHRANOL_BENCH=OFF -DZEPHRANOL_WERROR=ON)
@@ -79,7 +79,7 @@ check-tsan: setup
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -R '^e2e\.threads_test\.' \
 	  && TSAN_OPTIONS=halt_on_error=1 ./divergence_tests \
 	  && TSAN_OPTIONS=halt_on_error=1 ./network_tests --gtest_filter='PathRevision*' \
-	  && TSAN_OPTIONS=halt_on_error=1 ./core_tests --gtest_filter='*OrderedWork*:*BlockQueue*'
+	  && TSAN_OPTIONS=halt_on_error=1 ./core_tests --gtest_filter='*OrderedWork*:*BlockQueue*:*ParallelLoop*'
 
 fuzz: setup-check
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tools/fuzz.sh
