@@ -32,8 +32,14 @@ def limited_address_space():
     resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
 
 
+def small_address_space():
+    """Room for the program and a few threads' stacks."""
+    limit = 256 * 1024 * 1024
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
 class MatrixMemory(unittest.TestCase):
-    def outputs(self, budget):
+    def outputs(self, budget, threads=None, **options):
         folder = scratch_folder(self)
         make_sample(folder)
         write_matrix(os.path.join(folder, "Matr7.dbf"),
@@ -43,7 +49,9 @@ class MatrixMemory(unittest.TestCase):
         env.pop(BUDGET, None)
         if budget is not None:
             env[BUDGET] = budget
-        p = run_program(folder, KEYS, env=env)
+        if threads is not None:
+            env["ZEPHRANOL_THREADS"] = threads
+        p = run_program(folder, KEYS, env=env, **options)
         files = {}
         for name in OUTPUTS:
             data = read_bytes(os.path.join(folder, name))
@@ -58,6 +66,14 @@ class MatrixMemory(unittest.TestCase):
         for budget in ("0", str(THREE_SMALL_MATRICES), "not a number"):
             with self.subTest(budget=budget):
                 self.assertEqual(self.outputs(budget), first)
+
+    @unittest.skipIf(sanitized_program(), REAL_ALLOCATOR)
+    def test_threads_the_system_refuses_mean_fewer_threads(self):
+        # 256 threads' stacks are far beyond this address space: the pool
+        # starts the workers it can, and the run is the one-thread run.
+        one = self.outputs(None, threads="1")
+        self.assertEqual(one[0], 0)
+        self.assertEqual(self.outputs(None, threads="256", preexec_fn=small_address_space), one)
 
     @unittest.skipIf(sanitized_program(), REAL_ALLOCATOR)
     def test_a_matrix_too_large_for_the_address_space_is_read_from_its_file(self):
