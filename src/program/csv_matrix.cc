@@ -92,110 +92,135 @@ std::vector<std::string> fieldNamesFor(const std::vector<std::string>& headerCel
   return names;
 }
 
-MatrixPlan planMatrixTable(const CsvParse& csv) {
-  MatrixPlan plan;
+namespace {
+
+// Why the file is not a table of rows at all: a quote not closed, no
+// header, no rows, rows of other lengths than the header; nothing when it
+// is one.
+std::optional<std::string> shapeRefusal(const CsvParse& csv) {
   if (csv.unclosedQuoteLine) {
-    plan.refusal = "line " + std::to_string(*csv.unclosedQuoteLine) +
-                   ": a quoted field is not closed";
-    return plan;
+    return "line " + std::to_string(*csv.unclosedQuoteLine) + ": a quoted field is not closed";
   }
-  if (csv.records.empty()) {
-    plan.refusal = "no header row";
-    return plan;
-  }
-  const CsvRecord& header = csv.records.front();
-  const std::size_t columns = header.fields.size();
-  if (csv.records.size() == 1) {
-    plan.refusal = "no rows of numbers below the header";
-    return plan;
-  }
+  if (csv.records.empty()) return "no header row";
+  const std::size_t columns = csv.records.front().fields.size();
+  if (csv.records.size() == 1) return "no rows of numbers below the header";
   for (const CsvRecord& r : csv.records) {
     if (r.fields.size() != columns) {
-      plan.refusal = "line " + std::to_string(r.line) + ": " + std::to_string(r.fields.size()) +
-                     " fields where the header has " + std::to_string(columns);
-      return plan;
+      return "line " + std::to_string(r.line) + ": " + std::to_string(r.fields.size()) +
+             " fields where the header has " + std::to_string(columns);
     }
   }
+  return std::nullopt;
+}
 
-  // A first column of labels: an empty header cell, or a cell that is no
-  // number.
+// A first column of labels: an empty header cell, or a cell that is no
+// number.
+bool hasLabelColumn(const CsvParse& csv) {
+  const CsvRecord& header = csv.records.front();
+  const std::size_t columns = header.fields.size();
   bool labels = columns > 1 && trimmed(header.fields[0]).empty();
   for (std::size_t r = 1; r < csv.records.size() && !labels && columns > 1; ++r) {
     labels = !parseCellNumber(csv.records[r].fields[0], csv.separator);
   }
-  const std::size_t first = labels ? 1 : 0;
+  return labels;
+}
 
-  // Every other cell a number; each column's width and decimals. The
-  // numbers are not kept: the second pass reads them again, so that a large
-  // file takes little more memory than its text.
-  const std::size_t kept = columns - first;
-  std::vector<ColumnWidth> widths(kept);
+// Every cell from column `first` on a number; each column's width and
+// decimals into `widths`. The numbers are not kept: encodeRecords reads
+// them again, so that a large file takes little more memory than its text.
+std::optional<std::string> measureColumns(const CsvParse& csv, std::size_t first,
+                                          std::vector<ColumnWidth>& widths) {
+  const std::size_t columns = csv.records.front().fields.size();
   for (std::size_t r = 1; r < csv.records.size(); ++r) {
     const CsvRecord& record = csv.records[r];
     for (std::size_t c = first; c < columns; ++c) {
       const std::string& cell = record.fields[c];
       if (trimmed(cell).empty()) {
-        plan.refusal = cellPosition(record, c) + ": an empty cell (write the number, 0 if it is 0)";
-        return plan;
+        return cellPosition(record, c) + ": an empty cell (write the number, 0 if it is 0)";
       }
       std::optional<CellNumber> n = parseCellNumber(cell, csv.separator);
-      if (!n) {
-        plan.refusal = cellPosition(record, c) + ": not a number: '" + cell + "'";
-        return plan;
-      }
+      if (!n) return cellPosition(record, c) + ": not a number: '" + cell + "'";
       ColumnWidth& w = widths[c - first];
       const std::size_t whole = (n->negative ? 1 : 0) + std::max<std::size_t>(1, n->whole.size());
       w.wholeWidth = std::max(w.wholeWidth, static_cast<std::uint32_t>(whole));
       w.decimals = std::max(w.decimals, static_cast<std::uint32_t>(n->fraction.size()));
     }
   }
+  return std::nullopt;
+}
 
+// The numeric fields of the measured columns, named after the header
+// cells; a refusal when a column or the record is beyond what a table
+// holds.
+std::optional<std::string> planFields(const CsvRecord& header, std::size_t first,
+                                      const std::vector<ColumnWidth>& widths,
+                                      std::vector<FieldDesc>& fields) {
+  const std::size_t kept = widths.size();
   if (kept > kMaxFieldCount) {
-    plan.refusal = std::to_string(kept) + " columns of numbers, a table holds at most " +
-                   std::to_string(kMaxFieldCount);
-    return plan;
+    return std::to_string(kept) + " columns of numbers, a table holds at most " +
+           std::to_string(kMaxFieldCount);
   }
   std::vector<std::string> headerCells(header.fields.begin() + static_cast<long>(first),
                                        header.fields.end());
   const std::vector<std::string> names = fieldNamesFor(headerCells);
-  MatrixLayout layout;
   for (std::size_t c = 0; c < kept; ++c) {
     const std::string column = "column " + std::to_string(c + first + 1) + " (" + names[c] + ")";
     if (widths[c].decimals > kMaxNumericDecimals) {
-      plan.refusal = column + ": numbers with " + std::to_string(widths[c].decimals) +
-                     " decimals, a numeric field holds at most " +
-                     std::to_string(kMaxNumericDecimals);
-      return plan;
+      return column + ": numbers with " + std::to_string(widths[c].decimals) +
+             " decimals, a numeric field holds at most " + std::to_string(kMaxNumericDecimals);
     }
     if (fieldWidth(widths[c]) > kMaxNumericWidth) {
-      plan.refusal = column + ": numbers of " + std::to_string(fieldWidth(widths[c])) +
-                     " characters, a numeric field holds at most " +
-                     std::to_string(kMaxNumericWidth);
-      return plan;
+      return column + ": numbers of " + std::to_string(fieldWidth(widths[c])) +
+             " characters, a numeric field holds at most " + std::to_string(kMaxNumericWidth);
     }
     FieldDesc f;
     f.name = names[c];
     f.type = 'N';
     f.length = fieldWidth(widths[c]);
     f.decimals = static_cast<std::uint8_t>(widths[c].decimals);
-    layout.fields.push_back(f);
+    fields.push_back(f);
   }
-  assignOffsets(layout.fields);
-  if (recordLengthFor(layout.fields) > kMaxRecordLength) {
-    plan.refusal = "records of " + std::to_string(recordLengthFor(layout.fields)) +
-                   " characters, a table's records hold at most " +
-                   std::to_string(kMaxRecordLength);
-    return plan;
+  assignOffsets(fields);
+  if (recordLengthFor(fields) > kMaxRecordLength) {
+    return "records of " + std::to_string(recordLengthFor(fields)) +
+           " characters, a table's records hold at most " + std::to_string(kMaxRecordLength);
   }
+  return std::nullopt;
+}
+
+// Each row's record bytes, its numbers written into the planned fields.
+void encodeRecords(const CsvParse& csv, std::size_t first, MatrixLayout& layout) {
   for (std::size_t r = 1; r < csv.records.size(); ++r) {
     std::string bytes;
-    for (std::size_t c = 0; c < kept; ++c) {
+    for (std::size_t c = 0; c < layout.fields.size(); ++c) {
       const std::optional<CellNumber> n =
           parseCellNumber(csv.records[r].fields[c + first], csv.separator);
       bytes += numberFieldText(*n, layout.fields[c].length, layout.fields[c].decimals);
     }
     layout.records.push_back(std::move(bytes));
   }
+}
+
+}  // namespace
+
+MatrixPlan planMatrixTable(const CsvParse& csv) {
+  MatrixPlan plan;
+  if (std::optional<std::string> refusal = shapeRefusal(csv)) {
+    plan.refusal = std::move(*refusal);
+    return plan;
+  }
+  const CsvRecord& header = csv.records.front();
+  const bool labels = hasLabelColumn(csv);
+  const std::size_t first = labels ? 1 : 0;
+  std::vector<ColumnWidth> widths(header.fields.size() - first);
+  MatrixLayout layout;
+  std::optional<std::string> refusal = measureColumns(csv, first, widths);
+  if (!refusal) refusal = planFields(header, first, widths, layout.fields);
+  if (refusal) {
+    plan.refusal = std::move(*refusal);
+    return plan;
+  }
+  encodeRecords(csv, first, layout);
   layout.labelsLeftOut = labels;
   if (labels) layout.labelHeader = header.fields[0];
   plan.layout = std::move(layout);
