@@ -115,6 +115,36 @@ void TerminalRenderer::putGlyph(std::uint8_t byte) {
   if (++termCol_ >= winCols_) termRow_ = termCol_ = -1;
 }
 
+// Cells written one after the other from where the cursor stands: each run
+// of plain characters in one colour goes out in one piece, as a program that
+// prints lines writes them (a burst of scrolled lines is mostly that).
+void TerminalRenderer::putCells(const Cell* cells, int count) {
+  int c = 0;
+  while (c < count) {
+    const std::uint8_t attr = cells[c].attr;
+    setAttr(attr);
+    int end = c;
+    while (end < count && cells[end].attr == attr && cells[end].byte >= kFirstAscii &&
+           cells[end].byte <= kLastAscii) {
+      ++end;
+    }
+    if (end == c) {
+      putGlyph(cells[c++].byte);
+      continue;
+    }
+    const std::size_t at = out_.size();
+    out_.resize(at + static_cast<std::size_t>(end - c));
+    char* to = &out_[at];
+    for (int i = c; i < end; ++i) *to++ = static_cast<char>(cells[i].byte);
+    // As putGlyph keeps it, cell by cell: past the last column the
+    // terminal waits to wrap.
+    for (int i = c; i < end; ++i) {
+      if (++termCol_ >= winCols_) termRow_ = termCol_ = -1;
+    }
+    c = end;
+  }
+}
+
 void TerminalRenderer::paintCell(int row, int col, const Cell& cell) {
   Cell& shown = front(row, col);
   if (cell == shown) return;
@@ -156,11 +186,8 @@ bool TerminalRenderer::blankShown(int row) {
 void TerminalRenderer::writeRowText(int row, const Cell* cells) {
   int last = gridCols_ - 1;
   while (last >= 0 && cells[last] == kBlankCell) --last;
-  for (int c = 0; c <= last; ++c) {
-    setAttr(cells[c].attr);
-    putGlyph(cells[c].byte);
-    front(row, c) = cells[c];
-  }
+  putCells(cells, last + 1);
+  std::copy(cells, cells + last + 1, &front(row, 0));
 }
 
 void TerminalRenderer::eraseRow(int row) {
@@ -283,10 +310,7 @@ void TerminalRenderer::drawInPlace(ScreenGrid& grid, long long scroll) {
     if (row.cells == nullptr) continue;
     int last = gridCols_ - 1;
     while (last >= 0 && row.cells[last] == kBlankCell) --last;
-    for (int c = 0; c <= last; ++c) {
-      setAttr(row.cells[c].attr);
-      putGlyph(row.cells[c].byte);
-    }
+    putCells(row.cells, last + 1);
   }
   if (scroll > 0) {
     const int moved = static_cast<int>(std::min<long long>(scroll, rows));
