@@ -23,6 +23,9 @@ constexpr int kBackgroundMask = 0x70;
 constexpr int kMaxRewrite = 6;
 constexpr std::uint8_t kFirstAscii = 0x20;
 constexpr std::uint8_t kLastAscii = 0x7E;
+// Plain characters are gathered this many at a time before they are
+// appended to the frame.
+constexpr int kPlainRun = 256;
 
 // Without colours: the standard look (SGR 0), reverse video for the dialog's box
 // (any colour on a non-black background), and the highlighted choice plain
@@ -132,16 +135,18 @@ void TerminalRenderer::putCells(const Cell* cells, int count) {
       putGlyph(cells[c++].byte);
       continue;
     }
-    const std::size_t at = out_.size();
-    out_.resize(at + static_cast<std::size_t>(end - c));
-    char* to = &out_[at];
-    for (int i = c; i < end; ++i) *to++ = static_cast<char>(cells[i].byte);
-    // As putGlyph keeps it, cell by cell: past the last column the
-    // terminal waits to wrap.
-    for (int i = c; i < end; ++i) {
-      if (++termCol_ >= winCols_) termRow_ = termCol_ = -1;
+    char text[kPlainRun];
+    while (c < end) {
+      const int n = std::min(end - c, kPlainRun);
+      for (int i = 0; i < n; ++i) text[i] = static_cast<char>(cells[c + i].byte);
+      out_.append(text, static_cast<std::size_t>(n));
+      // As putGlyph keeps it, cell by cell: past the last column the
+      // terminal waits to wrap.
+      for (int i = 0; i < n; ++i) {
+        if (++termCol_ >= winCols_) termRow_ = termCol_ = -1;
+      }
+      c += n;
     }
-    c = end;
   }
 }
 

@@ -13,6 +13,10 @@ namespace zephranol {
 
 namespace {
 
+// Room of written frames kept for the next ones: a frame as large as a
+// burst of scrolled lines would otherwise take fresh memory each time.
+constexpr std::size_t kSpareFrames = 4;
+
 // False when the terminal takes no more bytes.
 bool writeAllTo(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -57,7 +61,13 @@ void TerminalWriter::write(std::string_view bytes) {
   std::unique_lock<std::mutex> lock(mu_);
   room_.wait(lock, [this] { return waitingBytes_ < limit_ || failed_; });
   if (failed_) return;
-  waiting_.push_back({std::string(bytes), false});
+  std::string frame;
+  if (!spare_.empty()) {
+    frame = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  frame.assign(bytes);
+  waiting_.push_back({std::move(frame), false});
   waitingBytes_ += bytes.size();
   lock.unlock();
   work_.notify_one();
@@ -112,8 +122,11 @@ void TerminalWriter::run() {
     setFatalStopWriterBusy(true);
     const bool ok = writeItems(taken);
     setFatalStopWriterBusy(false);
-    taken.clear();
     lock.lock();
+    for (Item& item : taken) {
+      if (spare_.size() < kSpareFrames && !item.stopBytes) spare_.push_back(std::move(item.bytes));
+    }
+    taken.clear();
     writing_ = false;
     if (!ok) {
       failed_ = true;

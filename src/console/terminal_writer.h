@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace zephranol {
 
@@ -67,6 +68,7 @@ class TerminalWriter {
   std::condition_variable work_;  // the thread: items wait, or the end
   std::condition_variable room_;  // the run thread: room, or all written
   std::deque<Item> waiting_;      // guarded by mu_
+  std::vector<std::string> spare_;  // guarded by mu_: written frames' room, for the next ones
   std::size_t waitingBytes_ = 0;  // guarded by mu_
   bool writing_ = false;          // the thread holds items taken from waiting_
   bool ending_ = false;
