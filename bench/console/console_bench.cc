@@ -4,8 +4,9 @@
 // side a thread reads as fast as it can, as a terminal emulator would.
 // Then a run that computes between its lines, into a terminal that takes
 // the bytes at a fixed rate (as a terminal emulator that draws them) or at
-// full speed: the frames are written by the run thread itself, so the
-// computing and the drawing take turns.
+// full speed, with the frames written by the run thread itself (the
+// computing and the drawing take turns) or handed to the writer thread, as
+// the program does (they overlap).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -18,11 +19,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "console/console.h"
 #include "console/terminal_renderer.h"
+#include "console/terminal_writer.h"
 #include "console/transcript.h"
 #include "core/error_channel.h"
 #include "core/file_system.h"
@@ -99,7 +102,10 @@ void writeAll(int fd, std::string_view bytes) {
 
 class PtyTerminalBackend final : public ConsoleBackend {
  public:
-  explicit PtyTerminalBackend(int fd) : fd_(fd), renderer_(kRows, kCols, true) {}
+  explicit PtyTerminalBackend(int fd, bool writerThread = false)
+      : fd_(fd), renderer_(kRows, kCols, true) {
+    if (writerThread) writer_ = std::make_unique<TerminalWriter>(fd);
+  }
   int rows() const override { return kRows; }
   int cols() const override { return kCols; }
   int startRow() const override { return kRows - 1; }
@@ -111,18 +117,26 @@ class PtyTerminalBackend final : public ConsoleBackend {
     const std::string& out = renderer_.update(grid);
     bytes_ += out.size();
     ++writes_;
-    writeAll(fd_, out);
+    if (writer_) {
+      writer_->write(out);
+    } else {
+      writeAll(fd_, out);
+    }
   }
   void writeError(std::string_view, ScreenGrid&) override {}
   InputStatus readInput(std::string&, int, std::size_t) override { return InputStatus::EndOfInput; }
   void setMouseReporting(bool) override {}
-  void restore() override {}
+  // Everything written before the run counts as done.
+  void restore() override {
+    if (writer_) writer_->drain();
+  }
   std::size_t bytes() const { return bytes_; }
   std::size_t writes() const { return writes_; }
 
  private:
   int fd_;
   TerminalRenderer renderer_;
+  std::unique_ptr<TerminalWriter> writer_;
   std::size_t bytes_ = 0;
   std::size_t writes_ = 0;
 };
@@ -181,9 +195,11 @@ std::uint64_t compute(std::uint64_t x) {
 constexpr int kRunLines = 300000;
 
 // A run of computing and printing into a terminal that drains at full
-// speed (rate 0) or at a fixed rate in MB/s.
+// speed (rate 0) or at a fixed rate in MB/s, its frames written by the run
+// thread (writer 0) or by the writer thread (writer 1).
 void BM_RunIntoTerminal(benchmark::State& state) {
   const double rate = static_cast<double>(state.range(0)) * 1e6;
+  const bool writerThread = state.range(1) != 0;
   const std::string line = "12     345 678.12345678 c Green";
   PseudoTerminal pty(rate);
   if (!pty.ok()) {
@@ -192,7 +208,7 @@ void BM_RunIntoTerminal(benchmark::State& state) {
   }
   std::uint64_t x = 1;
   for (auto _ : state) {
-    PtyTerminalBackend backend(pty.fd());
+    PtyTerminalBackend backend(pty.fd(), writerThread);
     ErrorChannel errors;
     Transcript transcript(errors, posixFileSystem());
     Console console(backend, errors, transcript);
@@ -206,10 +222,8 @@ void BM_RunIntoTerminal(benchmark::State& state) {
   benchmark::DoNotOptimize(x);
 }
 BENCHMARK(BM_RunIntoTerminal)
-    ->ArgNames({"MBps"})
-    ->Arg(0)
-    ->Arg(10)
-    ->Arg(60)
+    ->ArgNames({"MBps", "writer"})
+    ->ArgsProduct({{0, 10, 60}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

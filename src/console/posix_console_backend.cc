@@ -126,6 +126,7 @@ PosixConsoleBackend::PosixConsoleBackend(const RunSettings& settings)
     }
     if (screen_) {
       renderer_ = std::make_unique<TerminalRenderer>(rows_, cols_, utf8_, settings.colours);
+      writer_ = std::make_unique<TerminalWriter>(kStdout);
     } else {
       rows_ = kStreamRows;
       cols_ = kStreamCols;
@@ -166,7 +167,22 @@ bool PosixConsoleBackend::askCursorPosition(int fd, std::string& early) {
   return true;
 }
 
+// Bytes for the screen, after those sent before.
+void PosixConsoleBackend::send(std::string_view bytes) {
+  if (writer_) {
+    writer_->write(bytes);
+  } else {
+    writeAll(kStdout, bytes);
+  }
+}
+
+// Everything sent so far is on the terminal.
+void PosixConsoleBackend::settle() {
+  if (writer_) writer_->drain();
+}
+
 bool PosixConsoleBackend::askCursor(int fd, std::string& early, int& row, int& col, int waitMs) {
+  settle();
   writeAll(kStdout, "\x1b[6n");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
@@ -216,13 +232,13 @@ void PosixConsoleBackend::present(ScreenGrid& grid) {
   const bool resized = windowSize(rows, cols) &&
                        (rows != renderer_->windowRows() || cols != renderer_->windowCols());
   if (takeWindowChange() || resized) followWindowSize();
-  const std::string& out = renderer_->update(grid);
-  if (!out.empty()) writeAll(kStdout, out);
+  send(renderer_->update(grid));
   atLineStart_ = grid.cursorCol() == 0;
 }
 
 void PosixConsoleBackend::writeError(std::string_view text, ScreenGrid& grid) {
   present(grid);
+  settle();
   writeAll(kStderr, text);
   if (!ttyOut_ || isatty(kStderr) != 1 || text.empty()) return;
   if (screen_) {
@@ -265,28 +281,29 @@ InputStatus PosixConsoleBackend::readInput(std::string& out, int timeoutMs,
 
 bool PosixConsoleBackend::showOverlay(std::string_view text, ScreenGrid& grid) {
   if (!screen_ || !progressWanted_) return false;
-  writeAll(kStdout, renderer_->drawOverlay(text, grid));
+  send(renderer_->drawOverlay(text, grid));
   return true;
 }
 
 void PosixConsoleBackend::hideOverlay(ScreenGrid& grid) {
-  if (screen_) writeAll(kStdout, renderer_->removeOverlay(grid));
+  if (screen_) send(renderer_->removeOverlay(grid));
 }
 
 void PosixConsoleBackend::setMouseReporting(bool on) {
   if (!screen_ || !ttyIn_ || on == mouseOn_) return;
   mouseOn_ = on;
-  writeAll(kStdout, on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1000l\x1b[?1006l");
+  send(on ? "\x1b[?1000h\x1b[?1006h" : "\x1b[?1000l\x1b[?1006l");
 }
 
 void PosixConsoleBackend::restore() {
   if (restored_) return;
   restored_ = true;
   flushStream();
-  if (screen_) writeAll(kStdout, kTerminalResetSequence);
+  if (screen_) send(kTerminalResetSequence);
   // The shell's prompt starts on a line of its own; the line break goes to
   // the terminal, never into the bytes of standard error.
-  if (ttyOut_ && !atLineStart_) writeAll(kStdout, kLineBreak);
+  if (ttyOut_ && !atLineStart_) send(kLineBreak);
+  writer_.reset();  // all of it written before the terminal is given back
   giveTerminalBack();
   setFatalStopBytes({});
 }
@@ -298,11 +315,13 @@ int PosixConsoleBackend::windowCols() const {
 bool PosixConsoleBackend::takeSuspendRequest() { return zephranol::takeSuspendRequest(); }
 
 void PosixConsoleBackend::giveTerminalBack() {
+  settle();
   rawMode_.restore();
   if (ttyMode_) ttyMode_->restore();
 }
 
 void PosixConsoleBackend::takeTerminalModeAgain() {
+  settle();
   if (keyboardRaw_) rawMode_.enter();
   if (ttyMode_) ttyMode_->enter();
 }
@@ -310,7 +329,7 @@ void PosixConsoleBackend::takeTerminalModeAgain() {
 void PosixConsoleBackend::setStopView(const ScreenGrid* view) {
   if (!screen_) return;
   if (view == nullptr) {
-    setFatalStopBytes({});
+    setStopBytes({});
     return;
   }
   // Drawn by a copy of the renderer, so that what it knows of the terminal
@@ -321,16 +340,26 @@ void PosixConsoleBackend::setStopView(const ScreenGrid* view) {
   bytes += renderer.removeOverlay(beneath);
   bytes += renderer.update(beneath);
   if (beneath.cursorCol() != 0) bytes += kLineBreak;
-  setFatalStopBytes(bytes);
+  setStopBytes(bytes);
+}
+
+// The bytes a fatal signal writes fit the terminal once what was sent
+// before them is written: with a writer they wait in its queue until then.
+void PosixConsoleBackend::setStopBytes(std::string_view bytes) {
+  if (writer_) {
+    writer_->setStopBytes(bytes);
+  } else {
+    setFatalStopBytes(bytes);
+  }
 }
 
 void PosixConsoleBackend::suspend(ScreenGrid& view, ScreenGrid& grid) {
   flushStream();
   const bool mouse = mouseOn_;
   if (screen_) {
-    if (renderer_->overlayShown()) writeAll(kStdout, renderer_->removeOverlay(view));
+    if (renderer_->overlayShown()) send(renderer_->removeOverlay(view));
     present(view);
-    writeAll(kStdout, kTerminalResetSequence);
+    send(kTerminalResetSequence);
     mouseOn_ = false;
   }
   giveTerminalBack();
@@ -355,7 +384,7 @@ void PosixConsoleBackend::takeTerminalAgain(ScreenGrid& grid) {
     renderer_->setWindowSize(rows, cols);
   }
   renderer_->invalidate();
-  if (mouseOn_) writeAll(kStdout, "\x1b[?1000h\x1b[?1006h");
+  if (mouseOn_) send("\x1b[?1000h\x1b[?1006h");
   present(grid);
 }
 
@@ -388,6 +417,7 @@ void PosixConsoleBackend::followWindowSize() {
     answered = askCursor(kStdin, earlyInput_, row, col, kResizeReportWaitMs);
   } else if (ttyMode_ && ttyMode_->active()) {
     // Key by key for the time of the question, echo off again after it.
+    settle();
     RawTerminalMode asking(ttyFd_);
     std::string typed;  // the keys come from the pipe: what is typed meanwhile is dropped
     answered = asking.active() && askCursor(ttyFd_, typed, row, col, kResizeReportWaitMs);

@@ -11,6 +11,10 @@
 // TerminalRenderer; colours unless NO_COLOR is set. The window's size is
 // looked at before each frame; after a resize the terminal is asked again
 // where its cursor is, so that the renderer knows where its lines went.
+// The frames reach the terminal through a TerminalWriter, so that the run
+// goes on while the terminal draws; everything sent is written before the
+// terminal is asked where its cursor is, before its modes change (a stop,
+// the end of the run) and before standard error is written.
 // Otherwise the plain byte stream: the console output as it is written,
 // buffered, on an 80 by 25 grid, with the line form of the error dialog.
 // That is the case when standard output is not a terminal, and for a plain
@@ -27,6 +31,7 @@
 #include "core/run_settings.h"
 #include "console/terminal_mode.h"
 #include "console/terminal_renderer.h"
+#include "console/terminal_writer.h"
 
 namespace zephranol {
 
@@ -75,6 +80,9 @@ class PosixConsoleBackend final : public ConsoleBackend {
   void giveTerminalBack();
   void takeTerminalModeAgain();
   void flushStream();
+  void send(std::string_view bytes);
+  void settle();
+  void setStopBytes(std::string_view bytes);
   void writeTerminal(std::string_view bytes);
   void takeTerminalAgain(ScreenGrid& grid);
 
@@ -92,6 +100,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
   int ttyFd_ = -1;  // the controlling terminal, opened when input is a pipe
   std::unique_ptr<RawTerminalMode> ttyMode_;
   std::unique_ptr<TerminalRenderer> renderer_;
+  std::unique_ptr<TerminalWriter> writer_;  // a screen's bytes, on their own thread
   std::string streamBuffer_;
   std::string earlyInput_;  // keys that arrived with the cursor report
   bool inputEnded_ = false;

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <atomic>
+#include <ctime>
 #include <initializer_list>
 #include <string>
 #include <unistd.h>
@@ -22,16 +23,45 @@ struct FatalRestore {
 FatalRestore fatalRestore;
 
 // Two buffers, so that the one a handler may be reading is never the one
-// being written: the run thread fills the other, then publishes its index.
+// being written: the thread that sets them (the run thread, or the writer
+// thread while there is one) fills the other, then publishes its index.
 std::string stopBytes[2];
-volatile std::sig_atomic_t stopBytesIndex = -1;  // -1: none
+std::atomic<int> stopBytesIndex{-1};  // -1: none
+
+// The signal flags shared with a writer thread: it is writing frames; a
+// fatal signal asks it to stop; it has stopped after a whole frame; the
+// handler reads the stop bytes, which then stay as they are.
+std::atomic<bool> writerBusy{false};
+std::atomic<bool> stopAsked{false};
+std::atomic<bool> writerStopped{false};
+std::atomic<bool> stopBytesTaken{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "read by a signal handler");
+
+// How long a handler waits for the writer to finish its frame, looking
+// every millisecond: a terminal that takes no bytes at all must not keep
+// the process from ending.
+constexpr int kWriterStopChecks = 500;
+constexpr long kWriterStopCheckNs = 1000000;
+
+// Whichever of the two comes second sees the other's flag: a writer that
+// was idle looks at stopAsked before it writes, one that goes idle looks at
+// it after.
+void waitForWriter() {
+  stopAsked.store(true);
+  if (!writerBusy.load()) return;
+  const timespec slice{0, kWriterStopCheckNs};
+  for (int i = 0; i < kWriterStopChecks && !writerStopped.load(); ++i) nanosleep(&slice, nullptr);
+}
 
 extern "C" void onFatalSignal(int sig) {
+  if (fatalRestore.outFd >= 0) waitForWriter();
   if (fatalRestore.keyboardFd >= 0) {
     tcsetattr(fatalRestore.keyboardFd, TCSANOW, &fatalRestore.saved);
   }
   if (fatalRestore.outFd >= 0) {
-    const int index = stopBytesIndex;
+    stopBytesTaken.store(true);
+    const int index = stopBytesIndex.load();
     if (index >= 0) {
       const std::string& bytes = stopBytes[index];
       ssize_t ignored = write(fatalRestore.outFd, bytes.data(), bytes.size());
@@ -82,15 +112,26 @@ void RawTerminalMode::restore() {
 }
 
 void setFatalStopBytes(std::string_view bytes) {
+  // Once a handler reads them, the buffer it reads stays as it is (the
+  // writer thread fills the other one, and never again after this).
+  if (stopBytesTaken.load()) return;
   if (bytes.empty()) {
-    stopBytesIndex = -1;
+    stopBytesIndex.store(-1);
     return;
   }
-  const int next = stopBytesIndex == 0 ? 1 : 0;
+  const int next = stopBytesIndex.load() == 0 ? 1 : 0;
   stopBytes[next].assign(bytes);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  stopBytesIndex = next;
+  stopBytesIndex.store(next);
 }
+
+void setFatalStopWriterBusy(bool busy) {
+  writerBusy.store(busy);
+  if (!busy && stopAsked.load()) writerStopped.store(true);
+}
+
+bool fatalStopAsked() { return stopAsked.load(); }
+
+void fatalStopReached() { writerStopped.store(true); }
 
 void installFatalSignalRestore(int keyboardFd, const termios& saved, int outFd) {
   fatalRestore.keyboardFd = keyboardFd;

@@ -47,9 +47,20 @@ void installFatalSignalRestore(int keyboardFd, const termios& saved, int outFd);
 
 // Bytes a fatal signal's handler writes to outFd before the reset sequence,
 // so that the terminal is given back without what was drawn over the screen
-// (the progress line, the error dialog's box); empty: nothing. Only the run
-// thread calls this; the handler reads the bytes last set complete.
+// (the progress line, the error dialog's box); empty: nothing. One thread
+// calls this: the writer thread while there is one, else the run thread;
+// the handler reads the bytes last set complete.
 void setFatalStopBytes(std::string_view bytes);
+
+// A writer thread (TerminalWriter) owns the screen's bytes: a fatal signal's
+// handler first asks it to stop (fatalStopAsked turns true) and, when it is
+// busy writing (setFatalStopWriterBusy), waits a bounded time until it has
+// stopped (fatalStopReached, or going idle): it finishes the frame it writes
+// and writes nothing more, so that the bytes the handler writes follow a
+// whole frame and fit what the terminal shows.
+void setFatalStopWriterBusy(bool busy);
+bool fatalStopAsked();
+void fatalStopReached();
 
 // The escape sequences that undo what the program may have switched on:
 // standard colour, cursor shown, mouse reporting off.

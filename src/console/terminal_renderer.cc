@@ -23,6 +23,9 @@ constexpr int kBackgroundMask = 0x70;
 constexpr int kMaxRewrite = 6;
 constexpr std::uint8_t kFirstAscii = 0x20;
 constexpr std::uint8_t kLastAscii = 0x7E;
+// Plain characters are gathered this many at a time before they are
+// appended to the frame.
+constexpr int kPlainRun = 256;
 
 // Without colours: the standard look (SGR 0), reverse video for the dialog's box
 // (any colour on a non-black background), and the highlighted choice plain
@@ -115,6 +118,38 @@ void TerminalRenderer::putGlyph(std::uint8_t byte) {
   if (++termCol_ >= winCols_) termRow_ = termCol_ = -1;
 }
 
+// Cells written one after the other from where the cursor stands: each run
+// of plain characters in one colour goes out in one piece, as a program that
+// prints lines writes them (a burst of scrolled lines is mostly that).
+void TerminalRenderer::putCells(const Cell* cells, int count) {
+  int c = 0;
+  while (c < count) {
+    const std::uint8_t attr = cells[c].attr;
+    setAttr(attr);
+    int end = c;
+    while (end < count && cells[end].attr == attr && cells[end].byte >= kFirstAscii &&
+           cells[end].byte <= kLastAscii) {
+      ++end;
+    }
+    if (end == c) {
+      putGlyph(cells[c++].byte);
+      continue;
+    }
+    char text[kPlainRun];
+    while (c < end) {
+      const int n = std::min(end - c, kPlainRun);
+      for (int i = 0; i < n; ++i) text[i] = static_cast<char>(cells[c + i].byte);
+      out_.append(text, static_cast<std::size_t>(n));
+      // As putGlyph keeps it, cell by cell: past the last column the
+      // terminal waits to wrap.
+      for (int i = 0; i < n; ++i) {
+        if (++termCol_ >= winCols_) termRow_ = termCol_ = -1;
+      }
+      c += n;
+    }
+  }
+}
+
 void TerminalRenderer::paintCell(int row, int col, const Cell& cell) {
   Cell& shown = front(row, col);
   if (cell == shown) return;
@@ -156,11 +191,8 @@ bool TerminalRenderer::blankShown(int row) {
 void TerminalRenderer::writeRowText(int row, const Cell* cells) {
   int last = gridCols_ - 1;
   while (last >= 0 && cells[last] == kBlankCell) --last;
-  for (int c = 0; c <= last; ++c) {
-    setAttr(cells[c].attr);
-    putGlyph(cells[c].byte);
-    front(row, c) = cells[c];
-  }
+  putCells(cells, last + 1);
+  std::copy(cells, cells + last + 1, &front(row, 0));
 }
 
 void TerminalRenderer::eraseRow(int row) {
@@ -283,10 +315,7 @@ void TerminalRenderer::drawInPlace(ScreenGrid& grid, long long scroll) {
     if (row.cells == nullptr) continue;
     int last = gridCols_ - 1;
     while (last >= 0 && row.cells[last] == kBlankCell) --last;
-    for (int c = 0; c <= last; ++c) {
-      setAttr(row.cells[c].attr);
-      putGlyph(row.cells[c].byte);
-    }
+    putCells(row.cells, last + 1);
   }
   if (scroll > 0) {
     const int moved = static_cast<int>(std::min<long long>(scroll, rows));

@@ -137,6 +137,7 @@ class TerminalRenderer {
   void redrawWindow(const ScreenGrid& grid);
   void paintDirty(const ScreenGrid& grid);
   void placeCursor(const ScreenGrid& grid);
+  void putCells(const Cell* cells, int count);
   void paintCell(int row, int col, const Cell& cell);
   void eraseRow(int row);
   bool blankShown(int row);
