@@ -2,10 +2,12 @@
 #include "program/run_results.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -48,13 +50,16 @@ std::optional<std::string> readWhole(FileSystem& files, const char* name, std::s
                             : std::string(name) + " cannot be opened: " + std::strerror(err);
     return std::nullopt;
   }
-  // Read to the end whatever size the file gives, in case it grows.
+  // Read to the end whatever size the file gives, in case it grows: a byte
+  // more than the size is asked for, so that a file that has not grown is
+  // read in one piece, into room taken once.
   std::uint64_t size = 0;
   file->fileSize(size);
   std::string bytes;
   std::uint64_t offset = 0;
   for (;;) {
-    const std::size_t want = static_cast<std::size_t>(std::max<std::uint64_t>(size - std::min(size, offset), kReadBlock));
+    const std::size_t want = static_cast<std::size_t>(
+        std::max<std::uint64_t>(size - std::min(size, offset) + 1, kReadBlock));
     bytes.resize(static_cast<std::size_t>(offset) + want);
     IoStatus s = file->readAt(offset, bytes.data() + offset, want);
     if (!s.ok()) {
@@ -104,6 +109,22 @@ long wholeNumber(std::string_view text) {
   if (!p.isDouble) return static_cast<long>(p.integer);
   if (!std::isfinite(p.real) || std::fabs(p.real) > 2e9) return 0;
   return static_cast<long>(std::trunc(p.real));
+}
+
+// The first words of a line, split at spaces, without taking memory (a
+// report has millions of lines); how many there are, at most out.size().
+template <std::size_t N>
+std::size_t leadingWords(std::string_view line, std::array<std::string_view, N>& out) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (at < line.size() && count < N) {
+    const std::size_t start = line.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    out[count++] = line.substr(start, end - start);
+    at = end;
+  }
+  return count;
 }
 
 // The words of a line, split at spaces.
@@ -218,28 +239,38 @@ void readWeightedNetwork(const Lines& network, RunResults& results) {
 
 using RevisionsByTransition = std::map<std::pair<long, long>, Revision>;
 
-// The revisions of arcvals2.txt, three lines each, by their transition.
-std::optional<RevisionsByTransition> readRevisions(const Lines& revisions, std::string& problem) {
+// The revisions of arcvals2.txt, three lines each: every one checked and
+// counted, those of the network's arcs kept by their transition (a run of
+// 1024 nodes revises about a million transitions, of a few thousand arcs).
+std::optional<RevisionsByTransition> readRevisions(const Lines& revisions,
+                                                   const std::vector<ResultArc>& arcs,
+                                                   long& count, std::string& problem) {
   const auto revised = reportBody(revisions, kRevisionsText, problem);
   if (!revised) return std::nullopt;
   if (revised->size() % 3 != 0) {
     problem = notOneRun(std::string(kRevisionsText) + " does not hold three lines per revision");
     return std::nullopt;
   }
+  std::set<std::pair<long, long>> arcTransitions;
+  for (const ResultArc& arc : arcs) arcTransitions.emplace(arc.citing, arc.cited);
   RevisionsByTransition byTransition;
+  count = static_cast<long>(revised->size() / 3);
+  std::array<std::string_view, 3> first;
+  std::array<std::string_view, 3> second;
+  std::array<std::string_view, 3> replaced;
   for (std::size_t i = 0; i < revised->size(); i += 3) {
-    const std::vector<std::string_view> first = words((*revised)[i]);
-    const std::vector<std::string_view> second = words((*revised)[i + 1]);
-    const std::vector<std::string_view> replaced = words((*revised)[i + 2]);
-    if (first.size() < 3 || second.size() < 3 || replaced.size() < 3 ||
-        first[0] != replaced[0] || first[1] != second[0] || second[1] != replaced[1] ||
-        replaced[2].front() != '-') {
+    if (leadingWords((*revised)[i], first) < 3 || leadingWords((*revised)[i + 1], second) < 3 ||
+        leadingWords((*revised)[i + 2], replaced) < 3 || first[0] != replaced[0] ||
+        first[1] != second[0] || second[1] != replaced[1] || replaced[2].front() != '-') {
       problem = notOneRun(std::string(kRevisionsText) +
                           " holds lines that are not revisions (i k, k j, i j -value)");
       return std::nullopt;
     }
-    Revision r{wholeNumber(first[1]), first[2], second[2], replaced[2].substr(1)};
-    byTransition[{wholeNumber(first[0]), wholeNumber(second[1])}] = r;
+    const std::pair<long, long> transition{wholeNumber(first[0]), wholeNumber(second[1])};
+    if (arcTransitions.count(transition) > 0) {
+      byTransition[transition] =
+          Revision{wholeNumber(first[1]), first[2], second[2], replaced[2].substr(1)};
+    }
   }
   return byTransition;
 }
@@ -319,9 +350,9 @@ std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem
   }
   results.transitionNodes = size;
 
-  const std::optional<RevisionsByTransition> byTransition = readRevisions(*revisions, problem);
+  const std::optional<RevisionsByTransition> byTransition =
+      readRevisions(*revisions, results.arcs, results.revisedTransitions, problem);
   if (!byTransition) return std::nullopt;
-  results.revisedTransitions = static_cast<long>(byTransition->size());
   if (!joinTransitions(*all, size, *byTransition, results, problem)) return std::nullopt;
   return results;
 }
