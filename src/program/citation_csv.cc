@@ -9,6 +9,13 @@ namespace {
 constexpr std::string_view kRowEnd = "\r\n";
 constexpr std::string_view kHeader =
     "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg";
+
+// A value text as the reports hold it. A run writes plain ASCII numbers; the
+// bytes of a report changed by hand are made UTF-8 as a label's would be,
+// so that the file stays UTF-8 whatever the reports hold.
+std::string valueField(std::string_view text) {
+  return csvField(labelToUtf8(text, isValidUtf8(text) ? LabelBytes::Utf8 : LabelBytes::Windows1252));
+}
 }  // namespace
 
 std::string csvField(std::string_view text) {
@@ -32,10 +39,10 @@ std::string citationsCsv(const RunResults& results, LabelBytes labels) {
   for (const ResultArc& arc : results.arcs) {
     out += std::to_string(arc.citing) + ',' + std::to_string(arc.cited) + ',';
     out += labelOf[arc.citing] + ',' + labelOf[arc.cited] + ',';
-    out += csvField(arc.value) + ',';
+    out += valueField(arc.value) + ',';
     out += arc.revised ? "true," : "false,";
     if (arc.revised) {
-      out += std::to_string(arc.via) + ',' + csvField(arc.firstLeg) + ',' + csvField(arc.secondLeg);
+      out += std::to_string(arc.via) + ',' + valueField(arc.firstLeg) + ',' + valueField(arc.secondLeg);
     } else {
       out += ",,";
     }

@@ -7,26 +7,24 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
-#include <span>
 #include <string_view>
 #include <utility>
 
 #include "network/arc_line.h"
 #include "network/section_header.h"
+#include "program/transcript_reader.h"
 #include "values/number_text.h"
 
 namespace zephranol {
 
 namespace {
 
-constexpr char kEndMark = '\x1a';
-constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kArcsHeader = "*Arcs";
 constexpr std::string_view kReportHeaderEnd = "*Arc";
 constexpr std::string_view kVerticesHeader = "*Vertices";
 constexpr std::string_view kRevisedMark = " p Dots c Red";
-constexpr std::size_t kReadBlock = std::size_t{1} << 20;
 
 using Lines = std::vector<std::string_view>;
 
@@ -41,66 +39,40 @@ std::string notOneRun(const std::string& what) {
          "; run the program again to write them anew";
 }
 
-// The whole file, or nothing with `problem` set.
-std::optional<std::string> readWhole(FileSystem& files, const char* name, std::string& problem) {
+// The file opened, or nothing with `problem` set.
+std::unique_ptr<FileHandle> openReport(FileSystem& files, const char* name, std::string& problem) {
   int err = 0;
   std::unique_ptr<FileHandle> file = files.open(name, OpenMode::SharedReadOnly, err);
   if (!file) {
     problem = err == ENOENT ? missingRun(std::string(name) + " is missing")
                             : std::string(name) + " cannot be opened: " + std::strerror(err);
-    return std::nullopt;
   }
-  // Read to the end whatever size the file gives, in case it grows: a byte
-  // more than the size is asked for, so that a file that has not grown is
-  // read in one piece, into room taken once.
-  std::uint64_t size = 0;
-  file->fileSize(size);
-  std::string bytes;
-  std::uint64_t offset = 0;
-  for (;;) {
-    const std::size_t want = static_cast<std::size_t>(
-        std::max<std::uint64_t>(size - std::min(size, offset) + 1, kReadBlock));
-    bytes.resize(static_cast<std::size_t>(offset) + want);
-    IoStatus s = file->readAt(offset, bytes.data() + offset, want);
-    if (!s.ok()) {
-      problem = std::string(name) + " cannot be read: " + std::strerror(s.err);
-      return std::nullopt;
-    }
-    offset += s.count;
-    if (s.count < want) break;
-  }
-  bytes.resize(static_cast<std::size_t>(offset));
-  file->close();
-  return bytes;
+  return file;
+}
+
+std::string unreadable(const char* name, int err) {
+  return std::string(name) + " cannot be read: " + std::strerror(err);
 }
 
 // The console lines of a transcript file: each begins with CR LF, and the
 // closed file ends with the end mark. A file without it was left by a run
 // that stopped while writing it.
-std::optional<Lines> transcriptLines(std::string_view bytes, const char* name,
-                                     std::string& problem) {
-  if (bytes.empty() || bytes.back() != kEndMark) {
-    problem = missingRun(std::string(name) + " has no end mark, so the run that wrote it did not finish");
-    return std::nullopt;
+bool checkForm(const TranscriptReader& reader, const char* name, std::string& problem) {
+  if (reader.readError() != 0) {
+    problem = unreadable(name, reader.readError());
+    return false;
   }
-  bytes.remove_suffix(1);
-  Lines lines;
-  if (bytes.empty()) return lines;
-  if (bytes.substr(0, kLineBreak.size()) != kLineBreak) {
-    problem = std::string(name) + " is not a file the program wrote: it does not begin with a line break";
-    return std::nullopt;
+  switch (reader.form()) {
+    case TranscriptReader::Form::Lines:
+      return true;
+    case TranscriptReader::Form::NoEndMark:
+      problem = missingRun(std::string(name) + " has no end mark, so the run that wrote it did not finish");
+      return false;
+    case TranscriptReader::Form::NoLeadingBreak:
+      problem = std::string(name) + " is not a file the program wrote: it does not begin with a line break";
+      return false;
   }
-  bytes.remove_prefix(kLineBreak.size());
-  // A report of all transitions has a million lines at 1024 nodes: the views
-  // are placed once.
-  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-  for (;;) {
-    const std::size_t end = bytes.find(kLineBreak);
-    lines.push_back(bytes.substr(0, end));
-    if (end == std::string_view::npos) break;
-    bytes.remove_prefix(end + kLineBreak.size());
-  }
-  return lines;
+  return false;
 }
 
 // The whole part of a number as a run reads it from text (0 for none).
@@ -181,20 +153,54 @@ void readVertex(std::string_view line, std::map<long, std::string>& nodes) {
 
 struct Revision {
   long via = 0;
-  std::string_view firstLeg, secondLeg, value;
+  std::string firstLeg, secondLeg, value;
 };
 
-// The body of a report: the lines after its header (which ends with the
-// first line holding "*Arc") and before the final empty line.
-std::optional<std::span<const std::string_view>> reportBody(const Lines& lines, const char* name,
-                                                           std::string& problem) {
-  const std::size_t header = firstHolding(lines, kReportHeaderEnd);
-  if (header == lines.size() || !lines.back().empty()) {
+// Where the body of a report is: after its header, which ends with the first
+// line holding "*Arc", and before the final empty line.
+struct BodyPlace {
+  std::size_t headerLines = 0;
+  std::size_t count = 0;
+};
+
+std::optional<BodyPlace> measureBody(TranscriptReader& reader, const char* name,
+                                     std::string& problem) {
+  reader.rewind();
+  std::size_t lines = 0;
+  std::optional<std::size_t> header;
+  bool lastEmpty = false;
+  while (const std::optional<std::string_view> line = reader.next()) {
+    if (!header && holdsSectionHeader(kReportHeaderEnd, *line)) header = lines;
+    lastEmpty = line->empty();
+    ++lines;
+  }
+  if (reader.readError() != 0) {
+    problem = unreadable(name, reader.readError());
+    return std::nullopt;
+  }
+  if (!header || !lastEmpty) {
     problem = notOneRun(std::string(name) + " has no arcs line or does not end as a report ends");
     return std::nullopt;
   }
-  return std::span<const std::string_view>(lines).subspan(header + 1,
-                                                          lines.size() - header - 2);
+  return BodyPlace{*header + 1, lines - *header - 2};
+}
+
+// Calls each(index, line) for the lines of the body in order, until it
+// returns false; false then, or when the file cannot be read (`problem`).
+template <typename Each>
+bool walkBody(TranscriptReader& reader, const BodyPlace& place, const char* name, Each each,
+              std::string& problem) {
+  reader.rewind();
+  for (std::size_t i = 0; i < place.headerLines; ++i) reader.next();
+  for (std::size_t i = 0; i < place.count; ++i) {
+    const std::optional<std::string_view> line = reader.next();
+    if (!line) {
+      problem = unreadable(name, reader.readError());
+      return false;
+    }
+    if (!each(i, *line)) return false;
+  }
+  return true;
 }
 
 std::string arcName(long citing, long cited) {
@@ -242,49 +248,86 @@ using RevisionsByTransition = std::map<std::pair<long, long>, Revision>;
 // The revisions of arcvals2.txt, three lines each: every one checked and
 // counted, those of the network's arcs kept by their transition (a run of
 // 1024 nodes revises about a million transitions, of a few thousand arcs).
-std::optional<RevisionsByTransition> readRevisions(const Lines& revisions,
+std::optional<RevisionsByTransition> readRevisions(TranscriptReader& reader,
                                                    const std::vector<ResultArc>& arcs,
                                                    long& count, std::string& problem) {
-  const auto revised = reportBody(revisions, kRevisionsText, problem);
-  if (!revised) return std::nullopt;
-  if (revised->size() % 3 != 0) {
+  const std::optional<BodyPlace> place = measureBody(reader, kRevisionsText, problem);
+  if (!place) return std::nullopt;
+  if (place->count % 3 != 0) {
     problem = notOneRun(std::string(kRevisionsText) + " does not hold three lines per revision");
     return std::nullopt;
   }
   std::set<std::pair<long, long>> arcTransitions;
   for (const ResultArc& arc : arcs) arcTransitions.emplace(arc.citing, arc.cited);
   RevisionsByTransition byTransition;
-  count = static_cast<long>(revised->size() / 3);
+  count = static_cast<long>(place->count / 3);
+  std::string firstLine;
+  std::string secondLine;
   std::array<std::string_view, 3> first;
   std::array<std::string_view, 3> second;
   std::array<std::string_view, 3> replaced;
-  for (std::size_t i = 0; i < revised->size(); i += 3) {
-    if (leadingWords((*revised)[i], first) < 3 || leadingWords((*revised)[i + 1], second) < 3 ||
-        leadingWords((*revised)[i + 2], replaced) < 3 || first[0] != replaced[0] ||
+  const auto revision = [&](std::size_t i, std::string_view line) {
+    if (i % 3 == 0) {
+      firstLine.assign(line);
+      return true;
+    }
+    if (i % 3 == 1) {
+      secondLine.assign(line);
+      return true;
+    }
+    if (leadingWords(firstLine, first) < 3 || leadingWords(secondLine, second) < 3 ||
+        leadingWords(line, replaced) < 3 || first[0] != replaced[0] ||
         first[1] != second[0] || second[1] != replaced[1] || replaced[2].front() != '-') {
       problem = notOneRun(std::string(kRevisionsText) +
                           " holds lines that are not revisions (i k, k j, i j -value)");
-      return std::nullopt;
+      return false;
     }
     const std::pair<long, long> transition{wholeNumber(first[0]), wholeNumber(second[1])};
     if (arcTransitions.count(transition) > 0) {
-      byTransition[transition] =
-          Revision{wholeNumber(first[1]), first[2], second[2], replaced[2].substr(1)};
+      byTransition[transition] = Revision{wholeNumber(first[1]), std::string(first[2]),
+                                          std::string(second[2]),
+                                          std::string(replaced[2].substr(1))};
     }
-  }
+    return true;
+  };
+  if (!walkBody(reader, *place, kRevisionsText, revision, problem)) return std::nullopt;
   return byTransition;
+}
+
+// The lines of arcvals1.txt (N x N lines in the order i, j = 1 .. N) of the
+// arcs' transitions, by their place.
+std::optional<std::map<std::size_t, std::string>> arcTransitionLines(
+    TranscriptReader& reader, const BodyPlace& place, long size,
+    const std::vector<ResultArc>& arcs, std::string& problem) {
+  std::map<std::size_t, std::string> lines;
+  for (const ResultArc& arc : arcs) {
+    if (arc.citing > size || arc.cited > size) continue;  // no matrix: no transition
+    lines.emplace(static_cast<std::size_t>((arc.citing - 1) * size + (arc.cited - 1)), "");
+  }
+  auto wanted = lines.begin();
+  const auto keep = [&wanted, &lines](std::size_t i, std::string_view line) {
+    if (wanted != lines.end() && wanted->first == i) {
+      wanted->second.assign(line);
+      ++wanted;
+    }
+    return wanted != lines.end();
+  };
+  if (!walkBody(reader, place, kTransitionsText, keep, problem) && wanted != lines.end()) {
+    return std::nullopt;
+  }
+  return lines;
 }
 
 // Each arc's line of arcvals1.txt (N x N lines in the order i, j = 1 .. N)
 // and its revision, checked against the arc's value: false, with `problem`,
 // when the three reports are not of one run.
-bool joinTransitions(std::span<const std::string_view> all, long size,
+bool joinTransitions(const std::map<std::size_t, std::string>& transitionLines, long size,
                      const RevisionsByTransition& byTransition, RunResults& results,
                      std::string& problem) {
   for (ResultArc& arc : results.arcs) {
     if (arc.citing > size || arc.cited > size) continue;  // no matrix: no transition
     const std::string_view line =
-        all[static_cast<std::size_t>((arc.citing - 1) * size + (arc.cited - 1))];
+        transitionLines.at(static_cast<std::size_t>((arc.citing - 1) * size + (arc.cited - 1)));
     const std::vector<std::string_view> w = words(line);
     const bool red = line.ends_with(kRevisedMark);
     std::string_view value = w.size() > 2 ? w[2] : std::string_view();
@@ -310,8 +353,8 @@ bool joinTransitions(std::span<const std::string_view> all, long size,
     if (red) {
       arc.revised = true;
       arc.via = found->second.via;
-      arc.firstLeg = std::string(found->second.firstLeg);
-      arc.secondLeg = std::string(found->second.secondLeg);
+      arc.firstLeg = found->second.firstLeg;
+      arc.secondLeg = found->second.secondLeg;
     }
   }
   return true;
@@ -321,39 +364,52 @@ bool joinTransitions(std::span<const std::string_view> all, long size,
 
 std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem) {
   problem.clear();
-  const std::optional<std::string> networkBytes = readWhole(files, kWeightedNetworkText, problem);
-  if (!networkBytes) return std::nullopt;
-  const std::optional<std::string> transitionBytes = readWhole(files, kTransitionsText, problem);
-  if (!transitionBytes) return std::nullopt;
-  const std::optional<std::string> revisionBytes = readWhole(files, kRevisionsText, problem);
-  if (!revisionBytes) return std::nullopt;
+  const std::array<const char*, 3> names = {kWeightedNetworkText, kTransitionsText, kRevisionsText};
+  std::array<std::unique_ptr<FileHandle>, 3> handles;
+  for (std::size_t f = 0; f < names.size(); ++f) {
+    handles[f] = openReport(files, names[f], problem);
+    if (!handles[f]) return std::nullopt;
+  }
+  std::array<std::unique_ptr<TranscriptReader>, 3> readers;
+  for (std::size_t f = 0; f < names.size(); ++f) {
+    readers[f] = std::make_unique<TranscriptReader>(*handles[f]);
+    if (!checkForm(*readers[f], names[f], problem)) return std::nullopt;
+  }
+  TranscriptReader& transitions = *readers[1];
+  TranscriptReader& revisions = *readers[2];
 
-  const std::optional<Lines> network = transcriptLines(*networkBytes, kWeightedNetworkText, problem);
-  if (!network) return std::nullopt;
-  const std::optional<Lines> transitions =
-      transcriptLines(*transitionBytes, kTransitionsText, problem);
-  if (!transitions) return std::nullopt;
-  const std::optional<Lines> revisions = transcriptLines(*revisionBytes, kRevisionsText, problem);
-  if (!revisions) return std::nullopt;
-
+  // The network is small: its lines are kept while its vertices and arcs
+  // are read.
+  std::vector<std::string> networkLines;
+  while (const std::optional<std::string_view> line = readers[0]->next()) {
+    networkLines.emplace_back(*line);
+  }
+  if (readers[0]->readError() != 0) {
+    problem = unreadable(kWeightedNetworkText, readers[0]->readError());
+    return std::nullopt;
+  }
   RunResults results;
-  readWeightedNetwork(*network, results);
+  readWeightedNetwork(Lines(networkLines.begin(), networkLines.end()), results);
   if (results.arcs.empty()) return results;
 
-  const auto all = reportBody(*transitions, kTransitionsText, problem);
+  const std::optional<BodyPlace> all = measureBody(transitions, kTransitionsText, problem);
   if (!all) return std::nullopt;
-  const long size = std::lround(std::sqrt(static_cast<double>(all->size())));
-  if (static_cast<std::size_t>(size) * static_cast<std::size_t>(size) != all->size()) {
-    problem = notOneRun(std::string(kTransitionsText) + " holds " + std::to_string(all->size()) +
+  const long size = std::lround(std::sqrt(static_cast<double>(all->count)));
+  if (static_cast<std::size_t>(size) * static_cast<std::size_t>(size) != all->count) {
+    problem = notOneRun(std::string(kTransitionsText) + " holds " + std::to_string(all->count) +
                         " transitions, not N x N");
     return std::nullopt;
   }
   results.transitionNodes = size;
 
   const std::optional<RevisionsByTransition> byTransition =
-      readRevisions(*revisions, results.arcs, results.revisedTransitions, problem);
+      readRevisions(revisions, results.arcs, results.revisedTransitions, problem);
   if (!byTransition) return std::nullopt;
-  if (!joinTransitions(*all, size, *byTransition, results, problem)) return std::nullopt;
+  const std::optional<std::map<std::size_t, std::string>> arcLines =
+      arcTransitionLines(transitions, *all, size, results.arcs, problem);
+  if (!arcLines) return std::nullopt;
+  if (!joinTransitions(*arcLines, size, *byTransition, results, problem)) return std::nullopt;
+  for (auto& handle : handles) handle->close();
   return results;
 }
 

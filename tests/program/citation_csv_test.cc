@@ -33,5 +33,16 @@ TEST(CitationCsv, OneRowPerArc) {
             "3,1,C,\"O\"\"BRIEN, 1998\",10.00000000,true,2,2.00000000,1.00000000\r\n");
 }
 
+TEST(CitationCsv, ValueTextsOfReportsChangedByHandStayUtf8) {
+  // A run writes plain numbers; bytes that are no UTF-8 are read as a
+  // label's would be, whatever the labels are.
+  RunResults r;
+  r.nodes = {{1, "A"}, {2, "B"}};
+  r.arcs = {{2, 1, "1.0\xcc", true, 1, "2.\xcf", "\x01"}};
+  EXPECT_EQ(citationsCsv(r, LabelBytes::Utf8),
+            "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg\r\n"
+            "2,1,B,A,1.0\xc3\x8c,true,1,2.\xc3\x8f,\xef\xbf\xbd\r\n");
+}
+
 }  // namespace
 }  // namespace zephranol
