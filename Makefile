@@ -20,7 +20,7 @@ CTEST = ctest --output-on-failure -j $(JOBS) --timeout 1200
 generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja))
 configure = cmake -S . -B $(1) $(call generator,$(1)) $(2)
 TEST_OPTIONS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZEPHRANOL_BENCH=ON \
-  -DZEPHRANOL_WERROR=ON
+  -DZEPHRANOL_WERROR=ON -DZEPHRANOL_TEST_CODE_FLAGS=-O0
 TSAN_BUILD ?= build-tsan
 # The checks make check runs.
 CHECKS = check-asan check-tsan fuzz $(addprefix check-release-,$(RELEASE_COMPILERS))
