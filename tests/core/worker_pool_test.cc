@@ -60,7 +60,6 @@ TEST_P(ParallelLoopTest, AStopFromTheRunThreadEndsEveryThread) {
 TEST_P(ParallelLoopTest, WhatAnItemThrowsIsThrownOnceEveryThreadHasLeft) {
   WorkerPool pool(GetParam());
   std::atomic<int> inside{0};
-  std::atomic<int> insideAtThrow{-1};
   EXPECT_THROW(parallelLoop(
                    pool, 500,
                    [&](std::size_t i, const LoopGoing& going) {
