@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "console/signal_wake.h"
+#include "console/whole_write.h"
 #include "console/terminal_signals.h"
 
 namespace zephranol {
@@ -34,21 +35,9 @@ constexpr int kCursorReportWaitMs = 500;
 constexpr int kResizeReportWaitMs = 3000;
 constexpr std::string_view kLineBreak = "\r\n";
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, -1);
-        continue;
-      }
-      return;  // console write failures are ignored
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+// Console write failures are ignored: a closed terminal is no reason to
+// stop a run that writes its results to files.
+void writeAll(int fd, std::string_view bytes) { writeWhole(fd, bytes); }
 
 // A terminal that takes escape sequences: TERM names one.
 bool capableTerminal(const RunSettings& settings) {

@@ -1,13 +1,12 @@
 // The terminal's writer thread.
 #include "console/terminal_writer.h"
 
-#include <cerrno>
 #include <csignal>
-#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include "console/terminal_mode.h"
+#include "console/whole_write.h"
 
 namespace zephranol {
 
@@ -16,24 +15,6 @@ namespace {
 // Room of written frames kept for the next ones: a frame as large as a
 // burst of scrolled lines would otherwise take fresh memory each time.
 constexpr std::size_t kSpareFrames = 4;
-
-// False when the terminal takes no more bytes.
-bool writeAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, -1);
-        continue;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -101,7 +82,7 @@ bool TerminalWriter::writeItems(std::deque<Item>& items) {
     }
     // A fatal signal: the frames before are written whole, and nothing more.
     if (fatalStopAsked()) break;
-    if (!writeAllTo(fd_, item.bytes)) return false;
+    if (!writeWhole(fd_, item.bytes)) return false;
   }
   if (!fatalStopAsked()) return true;
   fatalStopReached();
