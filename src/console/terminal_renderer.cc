@@ -67,14 +67,52 @@ std::string TerminalRenderer::resetSequence() { return "\x1b[0m\x1b[?25h"; }
 
 void TerminalRenderer::moveTo(int row, int col) {
   if (row == termRow_ && col == termCol_) return;
-  out_ += "\x1b[";
-  out_ += std::to_string(row + 1);
-  out_ += ';';
-  out_ += std::to_string(col + 1);
-  out_ += 'H';
+  if (lastRow_ >= 0) {
+    moveFromCursorLine(row, col);
+  } else {
+    out_ += "\x1b[";
+    out_ += std::to_string(row + 1);
+    out_ += ';';
+    out_ += std::to_string(col + 1);
+    out_ += 'H';
+  }
   termRow_ = row;
   termCol_ = col;
   lastRow_ = row;
+  wrapPending_ = false;
+}
+
+// Rows counted from the line the cursor is on, never from the window's top:
+// a terminal keeps its cursor on its line when the window is resized, so
+// bytes already on their way when that happens still reach the lines they
+// were meant for (an absolute row would land on lines the terminal has
+// pulled back from its history or pushed into it).
+void TerminalRenderer::moveFromCursorLine(int row, int col) {
+  if (termRow_ < 0 || termCol_ < 0) {
+    // Waiting to wrap after the last column, or the column is not known.
+    out_ += '\r';
+    termCol_ = 0;
+  }
+  if (row < lastRow_) {
+    out_ += "\x1b[";
+    out_ += std::to_string(lastRow_ - row);
+    out_ += 'A';
+  } else if (row > lastRow_) {
+    // Down by line feeds, not by a movement that stops at the bottom: on a
+    // window that has become shorter meanwhile the rows below the cursor
+    // are gone, and a line feed makes room as it would for a printed line.
+    setAttr(kStandardColour);
+    for (int i = lastRow_; i < row; ++i) out_ += "\r\n";
+    termCol_ = 0;
+  }
+  if (col == termCol_) return;
+  if (col == 0) {
+    out_ += '\r';
+    return;
+  }
+  out_ += "\x1b[";
+  out_ += std::to_string(col + 1);
+  out_ += 'G';
 }
 
 void TerminalRenderer::setAttr(std::uint8_t attr) {
@@ -114,8 +152,23 @@ void TerminalRenderer::putGlyph(std::uint8_t byte) {
   } else {
     out_ += asciiStandIn(byte);
   }
-  // After the last column the terminal waits to wrap; never rely on that.
-  if (++termCol_ >= winCols_) termRow_ = termCol_ = -1;
+  advanceColumn();
+}
+
+// Where the terminal's cursor goes after one more glyph: past the last
+// column it waits, and the next glyph starts the next line (scrolling on
+// the bottom row). Its line is followed; no move relies on the wait.
+void TerminalRenderer::advanceColumn() {
+  if (wrapPending_) {
+    wrapPending_ = false;
+    if (lastRow_ >= 0) lastRow_ = std::min(lastRow_ + 1, winRows_ - 1);
+    termRow_ = lastRow_;
+    termCol_ = 0;
+  }
+  if (++termCol_ >= winCols_) {
+    termRow_ = termCol_ = -1;
+    wrapPending_ = true;
+  }
 }
 
 // Cells written one after the other from where the cursor stands: each run
@@ -142,9 +195,7 @@ void TerminalRenderer::putCells(const Cell* cells, int count) {
       out_.append(text, static_cast<std::size_t>(n));
       // As putGlyph keeps it, cell by cell: past the last column the
       // terminal waits to wrap.
-      for (int i = 0; i < n; ++i) {
-        if (++termCol_ >= winCols_) termRow_ = termCol_ = -1;
-      }
+      for (int i = 0; i < n; ++i) advanceColumn();
       c += n;
     }
   }
@@ -176,6 +227,11 @@ void TerminalRenderer::lineFeedAtBottom() {
   out_ += "\r\n";
   termRow_ = lastRow_ = winRows_ - 1;
   termCol_ = 0;
+  wrapPending_ = false;
+}
+
+bool TerminalRenderer::blankCells(const Cell* cells, int count) {
+  return std::all_of(cells, cells + count, [](const Cell& c) { return c == kBlankCell; });
 }
 
 bool TerminalRenderer::blankShown(int row) {
@@ -206,7 +262,18 @@ void TerminalRenderer::eraseRow(int row) {
 const std::string& TerminalRenderer::update(ScreenGrid& grid) {
   out_.clear();
   long long scroll = -1;
-  if (winCols_ >= gridCols_) {
+  if (winCols_ >= gridCols_ || rowsFitWindow(grid)) {
+    if (resizeSheetTop_ >= 0) {
+      // Narrower, but no row of the grid is wider than the window: each is
+      // still one line, and the cursor's line tells where they stand.
+      viewTop_ = resizeSheetTop_ - lastRow_;
+      viewLeft_ = 0;
+      sheetTop_ = std::max(0, viewTop_);
+      layout_ = Layout::InPlace;
+      pendingPush_ = 0;
+      resizeSheetTop_ = -1;
+      skipRow_ = -1;
+    }
     if (layout_ != Layout::InPlace) {
       // Back from another layout: the window is drawn again from the first
       // row that is not in the history.
@@ -218,6 +285,8 @@ const std::string& TerminalRenderer::update(ScreenGrid& grid) {
       } else {
         viewLeft_ = 0;
         redraw_ = true;
+        // Rows written whole or clipped are not the lines drawn in place.
+        std::fill(front_.begin(), front_.end(), kUnknownCell);
       }
     } else {
       scroll = inPlaceScroll(grid);
@@ -230,11 +299,34 @@ const std::string& TerminalRenderer::update(ScreenGrid& grid) {
   } else {
     drawClipped(grid);
   }
+  pulledBack_.clear();  // true of the frame right after the resize only
   if (grid.bells() > 0) out_ += '\a';
   if (termAttr_ != kStandardColour) setAttr(kStandardColour);
   placeCursor(grid);
   grid.takeChanges();
   return out_;
+}
+
+// On a window narrower than the grid, rows are still drawn in place while
+// none of them would wrap: the rows the window shows, those leaving the grid
+// now, the cursor and the dialog's box all within its width.
+bool TerminalRenderer::rowsFitWindow(const ScreenGrid& grid) const {
+  const auto fits = [this](const Cell* cells) {
+    for (int c = winCols_; c < gridCols_; ++c) {
+      if (!(cells[c] == kBlankCell)) return false;
+    }
+    return true;
+  };
+  if (grid.cursorCol() >= winCols_) return false;
+  if (!grid.focus().empty() && grid.focus().right >= winCols_) return false;
+  const long long left = std::min<long long>(grid.scrolledRows(), grid.leftRows());
+  for (int i = 0; i < left; ++i) {
+    if (!fits(&grid.leftCell(i, 0))) return false;
+  }
+  for (int r = 0; r < gridRows_; ++r) {
+    if (!fits(&grid.cell(r, 0))) return false;
+  }
+  return true;
 }
 
 GridRect TerminalRenderer::focusOf(const ScreenGrid& grid) const {
@@ -290,10 +382,29 @@ void TerminalRenderer::drawInPlace(ScreenGrid& grid, long long scroll) {
   for (int p = first; p < rows; ++p) {
     const SheetRow row = sheetRow(grid, p - t);
     if (redraw_) {
-      eraseRow(p);
-      if (row.cells == nullptr) continue;
-      for (int c = 0; c < gridCols_; ++c) paintCell(p, c, row.cells[c]);
+      // A row the terminal kept gets only what differs (cells never written
+      // are moved over, as in any frame); one it does not show is drawn.
+      Cell* shown = &front(p, 0);
+      if (static_cast<std::size_t>(p) < pulledBack_.size() && pulledBack_[static_cast<std::size_t>(p)] &&
+          row.cells != nullptr) {
+        std::copy(row.cells, row.cells + std::min(gridCols_, winCols_), shown);
+      }
+      if (std::all_of(shown, shown + winCols_, [](const Cell& c) { return c == kUnknownCell; })) {
+        eraseRow(p);
+      }
+      const int width = std::min(gridCols_, winCols_);
+      for (int c = 0; c < winCols_; ++c) {
+        const Cell& cell = row.cells != nullptr && c < width ? row.cells[c] : kBlankCell;
+        if (!(cell == kBlankCell && shown[c] == kUnknownCell)) paintCell(p, c, cell);
+      }
     } else if (row.cells != nullptr && !row.span.empty()) {
+      if (blankCells(row.cells + row.span.first, row.span.last - row.span.first + 1) &&
+          blankShown(p)) {
+        // Nothing to show, and no line feed down to it: rows left below the
+        // cursor are what a terminal takes away first when its window
+        // shrinks, and a later move back up could then overshoot.
+        continue;
+      }
       if (cursorAt >= 0 && p > cursorAt && lastRow_ == p - 1 && row.span.first == 0 &&
           blankShown(p)) {
         // New lines below the cursor are written as a plain program writes
@@ -303,10 +414,12 @@ void TerminalRenderer::drawInPlace(ScreenGrid& grid, long long scroll) {
         out_ += "\r\n";
         termRow_ = lastRow_ = p;
         termCol_ = 0;
+        wrapPending_ = false;
         writeRowText(p, row.cells);
         continue;
       }
-      for (int c = row.span.first; c <= row.span.last; ++c) paintCell(p, c, row.cells[c]);
+      const int last = std::min(row.span.last, winCols_ - 1);
+      for (int c = row.span.first; c <= last; ++c) paintCell(p, c, row.cells[c]);
     }
   }
   for (long long j = 0; j < scroll; ++j) {
@@ -325,7 +438,7 @@ void TerminalRenderer::drawInPlace(ScreenGrid& grid, long long scroll) {
       Cell* shown = &front(y, 0);
       std::fill(shown, shown + winCols_, kBlankCell);
       const SheetRow row = sheetRow(grid, y + scroll - t);
-      if (row.cells != nullptr) std::copy(row.cells, row.cells + gridCols_, shown);
+      if (row.cells != nullptr) std::copy(row.cells, row.cells + std::min(gridCols_, winCols_), shown);
     }
   }
   viewTop_ = static_cast<int>(-(t + k - scroll));

@@ -2,7 +2,10 @@
 // It keeps the cells the terminal shows (the front) and, on each update,
 // produces one buffer of escape sequences for what changed:
 //
-//   ESC [ r ; c H   move the cursor (1-based)
+//   ESC [ n A / B   move the cursor up / down n rows, from the line it is on
+//   ESC [ c G       move it to column c (1-based); CR to column 0
+//   ESC [ r ; c H   move it to row r, column c (1-based), where the line it
+//                   is on is not known (or rows wrap)
 //   CR LF at the bottom row   scroll the terminal, so lines reach its history
 //   ESC [ 2 K       erase a whole row (never the whole screen: some terminals
 //                   push an erased screen into their history)
@@ -121,6 +124,7 @@ class TerminalRenderer {
   };
   SheetRow sheetRow(const ScreenGrid& grid, long long index) const;
   GridRect focusOf(const ScreenGrid& grid) const;
+  bool rowsFitWindow(const ScreenGrid& grid) const;
   // Line feeds in place that keep what must be seen in view, or -1 when the
   // focus does not fit in place.
   long long inPlaceScroll(const ScreenGrid& grid) const;
@@ -134,6 +138,7 @@ class TerminalRenderer {
   int wrappedLength(const ScreenGrid& grid, int row) const;
   int wrappedHeight(const ScreenGrid& grid, int row) const;
   void writeWrappedRow(const ScreenGrid& grid, int row, int at);
+  void keepShownLines(int rows, int cols, int at);
   void redrawWindow(const ScreenGrid& grid);
   void paintDirty(const ScreenGrid& grid);
   void placeCursor(const ScreenGrid& grid);
@@ -141,11 +146,14 @@ class TerminalRenderer {
   void paintCell(int row, int col, const Cell& cell);
   void eraseRow(int row);
   bool blankShown(int row);
+  static bool blankCells(const Cell* cells, int count);
   void writeRowText(int row, const Cell* cells);
   void lineFeedAtBottom();
   void moveTo(int row, int col);
+  void moveFromCursorLine(int row, int col);
   void setAttr(std::uint8_t attr);
   void putGlyph(std::uint8_t byte);
+  void advanceColumn();
 
   int gridRows_;
   int gridCols_;
@@ -166,10 +174,15 @@ class TerminalRenderer {
   int skipRow_ = -1;   // wrapped: a grid row whose first cells are in the history
   int skipCells_ = 0;
   bool redraw_ = false;
+  bool wrapPending_ = false;  // past the last column: the next glyph wraps
   std::vector<Cell> front_;  // winRows_ x winCols_
+  // Window rows showing grid rows the terminal pulled back from its history
+  // at the last resize: taken as showing the grid's cells.
+  std::vector<bool> pulledBack_;
   std::string out_;
   int termRow_ = -1;  // where the terminal's cursor is; -1: not known
-  int lastRow_ = -1;  // the window row it was left on by the last output
+  int lastRow_ = -1;  // the window row of its line (-1: not known), also while
+                      // it waits to wrap
   int termCol_ = -1;
   int termAttr_ = -1;
   bool cursorShown_ = true;

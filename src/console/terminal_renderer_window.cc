@@ -46,12 +46,13 @@ void TerminalRenderer::setWindowSize(int rows, int cols, int cursorRow) {
     // the top and adds those of a taller one at the bottom.
     at = lastRow_ < 0 ? rows - 1 : std::min(lastRow_, rows - 1);
   }
+  keepShownLines(rows, cols, at);
   winRows_ = rows;
   winCols_ = cols;
-  front_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), kUnknownCell);
   redraw_ = true;
   termRow_ = termCol_ = -1;
   lastRow_ = at;
+  wrapPending_ = false;
   overlayShown_ = false;
   pendingPush_ = 0;
   resizeSheetTop_ = -1;
@@ -75,10 +76,56 @@ void TerminalRenderer::setWindowSize(int rows, int cols, int cursorRow) {
   }
 }
 
+// What the window shows after the terminal moved its lines: drawn in place,
+// each row was one line, and where none of them is wider than the new
+// window the terminal shows the same lines, shifted so that the cursor's
+// line stands on window row `at`. Those rows are not sent again (a frame
+// still on its way to a window resized once more would then move over
+// rows that are no longer there); the rest is unknown and drawn again.
+void TerminalRenderer::keepShownLines(int rows, int cols, int at) {
+  std::vector<Cell> shown(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols),
+                          kUnknownCell);
+  pulledBack_.assign(static_cast<std::size_t>(rows), false);
+  if (layout_ == Layout::InPlace && cursorGridRow_ >= 0) {
+    const int top = cursorGridRow_ - at;
+    const int shift = top - viewTop_;
+    for (int i = 0; i < rows; ++i) {
+      Cell* to = &shown[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols)];
+      if (i + top >= gridRows_) {
+        std::fill(to, to + cols, kBlankCell);  // rows a taller window adds below
+        continue;
+      }
+      const int j = i + shift;
+      if (j < 0 && i + top >= 0) {
+        // A grid row the terminal pulls back from its history, as it was
+        // pushed there.
+        pulledBack_[static_cast<std::size_t>(i)] = true;
+        continue;
+      }
+      if (j < 0 || j >= winRows_ || (overlayShown_ && j == winRows_ - 1)) continue;
+      const Cell* from = &front(j, 0);
+      if (!std::all_of(from + std::min(cols, winCols_), from + winCols_, [](const Cell& c) {
+            return c == kBlankCell || c == kUnknownCell;
+          })) {
+        continue;  // wider than the window now: the terminal wrapped it
+      }
+      std::copy(from, from + std::min(cols, winCols_), to);
+      if (cols > winCols_ && std::none_of(from, from + winCols_,
+                                         [](const Cell& c) { return c == kUnknownCell; })) {
+        std::fill(to + winCols_, to + cols, kBlankCell);
+      }
+    }
+  }
+  front_ = std::move(shown);
+}
+
 void TerminalRenderer::invalidate() {
   std::fill(front_.begin(), front_.end(), kUnknownCell);
+  pulledBack_.clear();
   redraw_ = true;
   termRow_ = termCol_ = -1;
+  lastRow_ = -1;  // others wrote to the terminal meanwhile
+  wrapPending_ = false;
   termAttr_ = -1;
   cursorShown_ = true;
   overlayShown_ = false;
@@ -89,6 +136,7 @@ void TerminalRenderer::pushLinesAbove(int count) {
   setAttr(kStandardColour);
   moveTo(winRows_ - 1, 0);
   for (int i = 0; i < count; ++i) out_ += "\r\n";
+  wrapPending_ = false;
   std::fill(front_.begin(), front_.end(), kUnknownCell);
 }
 
@@ -175,6 +223,12 @@ void TerminalRenderer::writeWrappedRow(const ScreenGrid& grid, int row, int at) 
 // the cursor's row fits.
 void TerminalRenderer::drawWrapped(ScreenGrid& grid) {
   bool draw = redraw_ || grid.changed() || layout_ != Layout::Wrapped;
+  if (layout_ == Layout::InPlace && viewTop_ < 0 && resizeSheetTop_ < 0) {
+    // A row has grown wider than the window: the lines of the history shown
+    // above the grid go back first, as the wrapped rows start at the top.
+    pushLinesAbove(-viewTop_);
+    viewTop_ = 0;
+  }
   if (resizeSheetTop_ >= 0) {
     pushLinesAbove(pendingPush_);
     sheetTop_ = resizeSheetTop_;
@@ -322,6 +376,7 @@ void TerminalRenderer::assumeDrawn(ScreenGrid& grid) {
     std::fill(front_.begin(), front_.end(), kUnknownCell);
     redraw_ = true;
     termRow_ = termCol_ = -1;
+    wrapPending_ = false;
     grid.takeChanges();
     return;
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@
 namespace zephranol {
 namespace {
 
-// Understands what the renderer sends: CUP, EL 0 and 2, SGR, cursor shown
+// Understands what the renderer sends: CUP, CUU, CUD, CHA, EL 0 and 2, SGR, cursor shown
 // and hidden, CR, LF, BEL and printable bytes, with the wrap that waits
 // after the last column. A row the cursor wrapped off is marked as going on
 // in the next one, as copy tools join them. A resize moves the lines as a
@@ -58,7 +59,19 @@ class TerminalModel {
     rows_ = rows;
   }
 
-  void feed(const std::string& bytes) {
+  void feed(std::string bytes) {
+    // An escape sequence cut by the end of the bytes is finished by the next.
+    bytes.insert(0, partial_);
+    partial_.clear();
+    const std::size_t escape = bytes.rfind('\x1b');
+    if (escape != std::string::npos) {
+      std::size_t j = escape + 2;
+      while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7E)) ++j;
+      if (j >= bytes.size()) {
+        partial_ = bytes.substr(escape);
+        bytes.erase(escape);
+      }
+    }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const char c = bytes[i];
       if (c == '\x1b') {
@@ -117,6 +130,9 @@ class TerminalModel {
   int col() const { return col_; }
   bool cursorShown() const { return cursorShown_; }
   int bells = 0;
+  // A movement beyond the window stops at its edge, as in a real terminal,
+  // instead of failing the test.
+  bool clampMoves = false;
 
  private:
   std::string blankRow() const { return std::string(cols_, ' '); }
@@ -192,7 +208,18 @@ class TerminalModel {
       const auto semicolon = params.find(';');
       row_ = std::stoi(params.substr(0, semicolon)) - 1;
       col_ = std::stoi(params.substr(semicolon + 1)) - 1;
+      if (clampMoves) {
+        // Sent for a window the program thought larger.
+        row_ = std::clamp(row_, 0, rows_ - 1);
+        col_ = std::clamp(col_, 0, cols_ - 1);
+      }
       ASSERT_TRUE(row_ >= 0 && row_ < rows_ && col_ >= 0 && col_ < cols_) << params;
+    } else if (final == 'A' || final == 'B') {
+      // Up or down, stopping at the window's edge.
+      const int n = params.empty() ? 1 : std::stoi(params);
+      row_ = std::clamp(final == 'A' ? row_ - n : row_ + n, 0, rows_ - 1);
+    } else if (final == 'G') {
+      col_ = std::min(std::stoi(params), cols_) - 1;
     } else if (final == 'K') {
       const int from = params == "2" ? 0 : col_;
       for (int c = from; c < cols_; ++c) screen_[row_][c] = ' ';
@@ -215,6 +242,7 @@ class TerminalModel {
   int col_ = 0;
   bool pendingWrap_ = false;
   bool cursorShown_ = true;
+  std::string partial_;
 };
 
 std::string lines(int first, int last) {
@@ -389,12 +417,9 @@ TEST(TerminalRenderer, AResizedWindowShowsTheGridClippedOrWithBlanksAround) {
     s.grid.render(lines(1, 9));
     s.grid.render("\r\n0123456789abcdef");  // cursor at row 9, column 16
     s.frame();
-    // What the terminal showed of the grid before the resize must not stay;
-    // the lines it pulls back from its history (above the grid) stay.
+    // The terminal moves its lines itself; the lines it pulls back from its
+    // history (above the grid) stay.
     s.resize(c.winRows, c.winCols);
-    for (int r = std::max(0, s.terminal.row() - s.grid.cursorRow()); r < c.winRows; ++r) {
-      s.terminal.setRow(r, std::string(c.winCols, 'X'));
-    }
     s.frame();
     if (c.after) {
       c.after(s.grid);
@@ -408,6 +433,39 @@ TEST(TerminalRenderer, AResizedWindowShowsTheGridClippedOrWithBlanksAround) {
       EXPECT_EQ(s.terminal.row(), s.grid.cursorRow() - c.top);
       EXPECT_EQ(s.terminal.col(), s.grid.cursorCol() - c.left);
     }
+  }
+}
+
+// A frame that reaches the terminal after it was resized once more must not
+// move over rows that are gone: the lines the terminal kept through a resize
+// are not sent again, so the frame after it holds no movement over them.
+TEST(TerminalRenderer, LinesTheTerminalKeptThroughAResizeAreNotSentAgain) {
+  const struct {
+    const char* name;
+    int rows;
+    int cols;
+    int top;
+  } cases[] = {
+      {"shorter", 6, 20, 4},
+      {"taller", 14, 20, -1},
+      {"narrower, every row still fits", 10, 17, 0},
+      {"wider", 10, 30, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s(10, 20, 0);
+    s.grid.render(lines(1, 9));
+    s.grid.render("\r\n0123456789abcdef");
+    s.frame();
+    s.resize(c.rows, c.cols);
+    const std::string frame = s.frame();
+    EXPECT_EQ(frame.find("line"), std::string::npos) << frame;
+    EXPECT_EQ(frame.find('A'), std::string::npos) << frame;  // no move up
+    EXPECT_EQ(s.renderer.viewTop(), c.top);
+    EXPECT_EQ(s.terminal.screen(), clipped(s.grid, c.top, 0, c.rows, c.cols));
+    s.grid.render("\r\nnext");
+    s.frame();
+    EXPECT_EQ(s.terminal.joined(), concat(concat({""}, lineTexts(1, 9)), {"0123456789abcdef", "next"}));
   }
 }
 
@@ -522,9 +580,93 @@ TEST(TerminalRenderer, ResizesAtAnyMomentKeepEveryLineOnceInOrder) {
         }
         std::string screen;
         for (const std::string& r : s.terminal.screen()) screen += "[" + r + "]\n";
-        FAIL() << "step " << step << "\n" << log << "\n" << diff << screen << s.terminal.row() << ","
+        ADD_FAILURE() << "step " << step << "\n" << log << "\n" << diff << screen << s.terminal.row() << ","
                << s.terminal.col() << " grid cursor " << s.grid.cursorRow() << "," << s.grid.cursorCol();
+        break;
       }
+    }
+  }
+}
+
+// As a real terminal is resized: the window changes while a frame's bytes
+// (with the progress line drawn over the bottom row and taken away again)
+// are on their way, and the program learns of it only frames later, when
+// it asks where the cursor is once everything sent has arrived. What was
+// sent for the old window must still land on the lines it was meant for.
+TEST(TerminalRenderer, ResizesTheProgramLearnsOfLateKeepEveryLineOnceInOrder) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::uint32_t state = seed;
+    const auto next = [&state](int n) {
+      state = state * 1664525u + 1013904223u;
+      return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+    };
+    constexpr int kGridRows = 6;
+    constexpr int kGridCols = 12;
+    // Lines narrower than the narrowest window, the cursor after them
+    // included: the rows the terminal shows are one line each, so no frame
+    // depends on how it wraps them.
+    constexpr int kLineCols = 8;
+    Scene s(kGridRows, kGridCols, 0);
+    s.terminal.clampMoves = true;
+    std::vector<std::string> written{""};
+    std::string log;
+    int number = 0;
+    // The output has filled the grid: the cursor is on its bottom row, as
+    // while reports scroll by (nothing below it that a shorter window
+    // could take away).
+    for (int n = 0; n < kGridRows; ++n) {
+      s.grid.render("\r\nL" + std::to_string(++number));
+      written.push_back("L" + std::to_string(number));
+    }
+    s.frame();
+    int lateFrames = -1;  // frames still drawn for the old window
+    int newRows = 0;
+    int newCols = 0;
+    for (int step = 0; step < 80; ++step) {
+      std::string bytes = s.renderer.removeOverlay(s.grid);
+      for (int n = next(kGridRows * 2); n > 0; --n) {
+        std::string text = "L" + std::to_string(++number);
+        text += std::string(static_cast<std::size_t>(next(kLineCols - static_cast<int>(text.size()))), 'x');
+        s.grid.render("\r\n" + text);
+        written.push_back(text);
+      }
+      bytes += s.renderer.update(s.grid);
+      if (next(2) == 0) bytes += s.renderer.drawOverlay("busy 42%", s.grid);
+      if (lateFrames < 0 && next(3) == 0) {
+        newRows = 2 + next(10);
+        newCols = kLineCols + next(kGridCols);
+        const std::size_t cut = static_cast<std::size_t>(next(static_cast<int>(bytes.size()) + 1));
+        s.terminal.feed(bytes.substr(0, cut));
+        s.terminal.resize(newRows, newCols);
+        s.terminal.feed(bytes.substr(cut));
+        lateFrames = next(3);
+        log += "resize " + std::to_string(newRows) + "x" + std::to_string(newCols) + " at byte " +
+               std::to_string(cut) + " of " + std::to_string(bytes.size()) + ", told " +
+               std::to_string(lateFrames) + " frames later\n";
+      } else {
+        s.terminal.feed(bytes);
+        if (lateFrames > 0) {
+          --lateFrames;
+        } else if (lateFrames == 0) {
+          s.renderer.setWindowSize(newRows, newCols, s.terminal.row());
+          lateFrames = -1;
+        }
+      }
+    }
+    if (lateFrames >= 0) s.renderer.setWindowSize(newRows, newCols, s.terminal.row());
+    s.terminal.feed(s.renderer.removeOverlay(s.grid));
+    s.terminal.feed(s.renderer.update(s.grid));
+    const std::vector<std::string> got = s.terminal.joined();
+    if (got != written) {
+      std::string diff;
+      for (std::size_t i = 0; i < std::max(got.size(), written.size()); ++i) {
+        const std::string a = i < got.size() ? got[i] : "-";
+        const std::string b = i < written.size() ? written[i] : "-";
+        if (a != b || diff.size() > 0) diff += a + " | " + b + "\n";
+        if (diff.size() > 600) break;
+      }
+      ADD_FAILURE() << log << "\n" << diff;
     }
   }
 }
@@ -621,7 +763,7 @@ void box(ScreenGrid& g, int top, int left, int bottom, int right) {
 
 // The bytes of one update after a first one, on a 3 x 10 grid with the
 // cursor at the top-left: only what changed, the cursor put back, nothing
-// sent twice.
+// sent twice; rows counted from the cursor's line, down by line feeds.
 TEST(TerminalRenderer, AnUpdateSendsWhatChangedSinceTheLast) {
   const auto none = [](Scene&) {};
   const auto text = [](const char* bytes) { return [bytes](Scene& s) { s.grid.render(bytes); }; };
@@ -630,19 +772,19 @@ TEST(TerminalRenderer, AnUpdateSendsWhatChangedSinceTheLast) {
       {"text at the cursor needs no movement", none, text("abc"), "abc"},
       {"a changed cell, then the cursor back", none,
        [](Scene& s) { s.grid.setCell(1, 4, Cell{'x', kStandardColour}); },
-       "\x1b[2;5Hx\x1b[1;1H"},
+       "\r\n\x1b[5Gx\x1b[1A\r"},
       {"a gap of six shown cells is written again", text("abcdefghi"),
        [](Scene& s) {
          s.grid.setCell(0, 0, Cell{'A', kStandardColour});
          s.grid.setCell(0, 7, Cell{'H', kStandardColour});
        },
-       "\x1b[1;1HAbcdefgH\x1b[1;10H"},
+       "\rAbcdefgH\x1b[10G"},
       {"a gap of seven is moved over", text("abcdefghi"),
        [](Scene& s) {
          s.grid.setCell(0, 0, Cell{'A', kStandardColour});
          s.grid.setCell(0, 8, Cell{'I', kStandardColour});
        },
-       "\x1b[1;1HA\x1b[1;9HI"},
+       "\rA\x1b[9GI"},
       {"a gap in another colour is moved over",
        [](Scene& s) {
          s.grid.render("abcdefgh");
@@ -652,17 +794,17 @@ TEST(TerminalRenderer, AnUpdateSendsWhatChangedSinceTheLast) {
          s.grid.setCell(0, 0, Cell{'A', kStandardColour});
          s.grid.setCell(0, 4, Cell{'E', kStandardColour});
        },
-       "\x1b[1;1HA\x1b[1;5HE\x1b[1;9H"},
+       "\rA\x1b[5GE\x1b[9G"},
       {"cells the program never wrote are moved over, not blanked", none,
        [](Scene& s) { s.grid.setCell(0, 3, Cell{'b', kStandardColour}); },
-       "\x1b[1;4Hb\x1b[1;1H"},
+       "\x1b[4Gb\r"},
       {"after the last column a movement, never the terminal's wrap", none,
        [](Scene& s) {
          s.grid.setCell(0, 9, Cell{'z', kStandardColour});
          s.grid.setCell(1, 0, Cell{'y', kStandardColour});
        },
-       "\x1b[1;10Hz\r\ny\x1b[1;1H"},
-      {"the cursor moves alone", none, [](Scene& s) { s.grid.setCursor(2, 5); }, "\x1b[3;6H"},
+       "\x1b[10Gz\r\ny\x1b[1A\r"},
+      {"the cursor moves alone", none, [](Scene& s) { s.grid.setCursor(2, 5); }, "\r\n\r\n\x1b[6G"},
       {"the cursor hidden", none, [](Scene& s) { s.grid.setCursorVisible(false); },
        "\x1b[?25l"},
       {"the cursor shown again", [](Scene& s) { s.grid.setCursorVisible(false); },
@@ -673,7 +815,8 @@ TEST(TerminalRenderer, AnUpdateSendsWhatChangedSinceTheLast) {
          box(s.grid, 1, 2, 2, 4);
          s.grid.setCell(2, 3, Cell{'O', kChoiceColour});
        },
-       "\x1b[2;3H\x1b[0;97;41m###\x1b[3;3H#\x1b[0;97;44mO\x1b[0;97;41m#\x1b[0m\x1b[1;1H\x1b[?25l"},
+       "\r\n\x1b[3G\x1b[0;97;41m###\x1b[0m\r\n\x1b[3G\x1b[0;97;41m#\x1b[0;97;44mO\x1b[0;97;41m#\x1b[0m"
+       "\x1b[2A\r\x1b[?25l"},
       {"the box taken away gives the text under it back",
        [](Scene& s) {
          s.grid.render("\r\nabcdef");
@@ -684,21 +827,21 @@ TEST(TerminalRenderer, AnUpdateSendsWhatChangedSinceTheLast) {
          s.grid.setCell(1, 2, Cell{'c', kStandardColour});
          s.grid.setCell(1, 3, Cell{'d', kStandardColour});
        },
-       "\x1b[2;3Hcd\x1b[2;7H"},
+       "\x1b[3Gcd\x1b[7G"},
       {"new lines below the cursor are reached by line feeds, as a plain program writes them",
        none, text("a\r\nb\r\nc\r\nd"), "a\r\nb\r\nc\r\nd"},
       {"rows beyond the screen are written as lines", none,
        text("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"},
-      {"a resize to the grid's size draws every row again", text("ab"),
+      {"a resize to the grid's size draws again only the rows not known", text("ab"),
        [](Scene& s) { s.resize(3, 10); },
-       "\x1b[1;1H\x1b[2Kab\x1b[2;1H\x1b[2K\x1b[3;1H\x1b[2K\x1b[1;3H"},
+       "\r\r\n\x1b[2K\r\n\x1b[2K\x1b[2A\x1b[3G"},
       {"a smaller window shows the dialog's box rather than the cursor",
        text("\r\n\r\nabcdefgh"),
        [](Scene& s) {
          s.resize(2, 5);
          box(s.grid, 0, 1, 1, 3);
        },
-       "\x1b[1;1H\x1b[2K \x1b[0;97;41m###\x1b[0m\x1b[2;1H\x1b[2K \x1b[0;97;41m###\x1b[0m\x1b[?25l"},
+       "\r\x1b[1A\x1b[2K \x1b[0;97;41m###\x1b[0m\r\n\x1b[2K \x1b[0;97;41m###\x1b[0m\x1b[?25l"},
   };
   for (const UpdateCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -721,12 +864,12 @@ TEST(TerminalRenderer, WithoutColoursTheBoxIsReversedAndTheChoiceBold) {
   grid.setCell(1, 2, Cell{'C', kChoiceColour});
   grid.setCell(1, 3, Cell{'S', kStandardColour});
   TerminalRenderer mono(3, 10, false, false);
-  EXPECT_EQ(mono.update(grid), "\x1b[2;2H\x1b[0;7mB\x1b[0;1mC\x1b[0mS\x1b[1;1H");
+  EXPECT_EQ(mono.update(grid), "\x1b[2;2H\x1b[0;7mB\x1b[0;1mC\x1b[0mS\x1b[1A\r");
   grid.setCell(1, 1, Cell{'B', kBoxColour});
   grid.setCell(1, 2, Cell{'C', kChoiceColour});
   grid.setCell(1, 3, Cell{'S', kStandardColour});
   TerminalRenderer colour(3, 10, false, true);
-  EXPECT_EQ(colour.update(grid), "\x1b[2;2H\x1b[0;97;41mB\x1b[0;97;44mC\x1b[0mS\x1b[1;1H");
+  EXPECT_EQ(colour.update(grid), "\x1b[2;2H\x1b[0;97;41mB\x1b[0;97;44mC\x1b[0mS\x1b[1A\r");
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+"""The terminal's history through window resizes (tmux): while the reports
+scroll by, the window is made shorter, taller, narrower and wider, and a
+second pane is split off and closed again, each time the screen has moved
+on; at the end the pane's history and screen, wrapped lines joined, hold
+every line the program writes to a pipe, once and in order."""
+import os
+import random
+import unittest
+
+from support import BINARY, TMUX, Pane, network_bytes, run_program, scratch_folder, write_matrix
+
+NODES = 40
+ROWS, COLS = 3, 2
+ANSWERS = [str(NODES), str(ROWS), str(COLS), "d"]
+PAUSE = "Press any key to continue..."
+NOTICE_LAST = "The computation may take a while."
+# Each seed is another sequence of sizes; RESIZE_SEEDS="1 2 ..." tries others.
+SEEDS = tuple(int(s) for s in os.environ.get("RESIZE_SEEDS", "1 2 3 4 5 6 7 8").split())
+
+
+def non_blank(lines):
+    return [line.rstrip() for line in lines if line.strip()]
+
+
+@unittest.skipIf(TMUX is None, "tmux is not installed")
+class Resizes(unittest.TestCase):
+    def setUp(self):
+        self.dir = scratch_folder(self)
+        rng = random.Random(7)
+        for n in range(1, NODES + 1):
+            write_matrix(os.path.join(self.dir, "Matr%d.dbf" % n),
+                         [[rng.randint(1, 99) for _ in range(COLS)] for _ in range(ROWS)])
+        arcs = [(n, n + 1) for n in range(1, NODES)] + [(n, n + 3) for n in range(1, NODES - 2)]
+        with open(os.path.join(self.dir, "histcite.net"), "wb") as f:
+            f.write(network_bytes(arcs, NODES))
+        keys = (" " + "".join(a + "\r" for a in ANSWERS) + " ").encode()
+        run = run_program(self.dir, keys)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.piped = non_blank(run.stdout.decode("cp437").split("\r\n"))
+
+    def run_with_resizes(self, seed):
+        rng = random.Random(seed)
+        pane = Pane(self.dir, 80, 25, history=100000)
+        self.addCleanup(pane.close)
+        pane.keys("clear; %s; echo rc=$?" % BINARY, "Enter")
+        pane.wait_for(lambda rows: any(PAUSE in r for r in rows))
+        pane.keys(" ")
+        for answer in ANSWERS:
+            pane.wait_for(lambda rows: any(r.rstrip().endswith("?") for r in rows))
+            pane.keys("-l", answer)
+            pane.keys("Enter")
+        pane.wait_for(lambda rows: any(NOTICE_LAST in r for r in rows))
+
+        def resize():
+            choice = rng.randrange(5)
+            if choice == 0:
+                pane.tmux("split-window", "-d", "-v", "-t", "t", "cat")
+                pane.tmux("kill-pane", "-t", "t.1")
+            else:
+                cols = rng.choice([40, 60, 80, 80, 100, 120])
+                rows = rng.choice([8, 15, 25, 25, 35, 50])
+                pane.tmux("resize-window", "-t", "t", "-x", str(cols), "-y", str(rows))
+
+        pane.keys(" ")
+        # Each time the screen has moved on, another size, until the run ends.
+        shown = None
+        resizes = 0
+        while True:
+            rows = pane.rows()
+            if any(r.startswith("rc=") for r in rows):
+                break
+            if rows != shown:
+                shown = rows
+                resize()
+                resizes += 1
+        # And a few more at its end.
+        for _ in range(3):
+            resize()
+            resizes += 1
+        pane.wait_for(lambda rows: any(r.startswith("rc=") for r in rows))
+        everything = pane.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "t.0").split("\n")
+        lines = [r for r in non_blank(everything)
+                 if not r.startswith("$") and not r.startswith("rc=")]
+        # The summary of the run follows its output in a terminal only.
+        summary = next((i for i, r in enumerate(lines) if r.startswith("Run done in ")),
+                       len(lines))
+        return lines[:summary], resizes
+
+    def test_history_and_screen_hold_the_piped_output_once_in_order(self):
+        for seed in SEEDS:
+            with self.subTest(seed=seed):
+                lines, resizes = self.run_with_resizes(seed)
+                self.assertGreater(resizes, 3)
+                if lines != self.piped:
+                    at = next((i for i, (a, b) in enumerate(zip(lines, self.piped)) if a != b),
+                              min(len(lines), len(self.piped)))
+                    self.fail("%d lines against %d piped; first difference at %d:\n%s\n---\n%s"
+                              % (len(lines), len(self.piped), at,
+                                 "\n".join(lines[max(0, at - 3):at + 5]),
+                                 "\n".join(self.piped[max(0, at - 3):at + 5])))
+
+
+if __name__ == "__main__":
+    unittest.main()
