@@ -115,6 +115,25 @@ void TerminalRenderer::moveFromCursorLine(int row, int col) {
   out_ += 'G';
 }
 
+// To the bottom row to push lines into the history from there: down by a
+// movement that stops at the window's edge, as line feeds on a window that
+// has become shorter meanwhile would push lines that are to stay.
+void TerminalRenderer::moveToBottomRow() {
+  if (lastRow_ < 0) {
+    moveTo(winRows_ - 1, 0);
+    return;
+  }
+  out_ += '\r';
+  if (lastRow_ < winRows_ - 1) {
+    out_ += "\x1b[";
+    out_ += std::to_string(winRows_ - 1 - lastRow_);
+    out_ += 'B';
+  }
+  termRow_ = lastRow_ = winRows_ - 1;
+  termCol_ = 0;
+  wrapPending_ = false;
+}
+
 void TerminalRenderer::setAttr(std::uint8_t attr) {
   if (!colour_ && attr != kStandardColour) {
     // Only three looks without colours; the highlight keeps its own value.
@@ -223,7 +242,7 @@ void TerminalRenderer::lineFeedAtBottom() {
   // The new bottom row is blank in the standard colour (terminals fill it
   // with the current background).
   setAttr(kStandardColour);
-  if (termRow_ != winRows_ - 1) moveTo(winRows_ - 1, 0);
+  if (termRow_ != winRows_ - 1) moveToBottomRow();
   out_ += "\r\n";
   termRow_ = lastRow_ = winRows_ - 1;
   termCol_ = 0;
@@ -285,8 +304,7 @@ const std::string& TerminalRenderer::update(ScreenGrid& grid) {
       } else {
         viewLeft_ = 0;
         redraw_ = true;
-        // Rows written whole or clipped are not the lines drawn in place.
-        std::fill(front_.begin(), front_.end(), kUnknownCell);
+        if (layout_ == Layout::Wrapped) forgetWrappedRows();
       }
     } else {
       scroll = inPlaceScroll(grid);

@@ -3,6 +3,7 @@
 // produces one buffer of escape sequences for what changed:
 //
 //   ESC [ n A / B   move the cursor up / down n rows, from the line it is on
+//                   (down to other rows by CR LF, to the bottom row by B)
 //   ESC [ c G       move it to column c (1-based); CR to column 0
 //   ESC [ r ; c H   move it to row r, column c (1-based), where the line it
 //                   is on is not known (or rows wrap)
@@ -139,6 +140,7 @@ class TerminalRenderer {
   int wrappedHeight(const ScreenGrid& grid, int row) const;
   void writeWrappedRow(const ScreenGrid& grid, int row, int at);
   void keepShownLines(int rows, int cols, int at);
+  void forgetWrappedRows();
   void redrawWindow(const ScreenGrid& grid);
   void paintDirty(const ScreenGrid& grid);
   void placeCursor(const ScreenGrid& grid);
@@ -151,6 +153,7 @@ class TerminalRenderer {
   void lineFeedAtBottom();
   void moveTo(int row, int col);
   void moveFromCursorLine(int row, int col);
+  void moveToBottomRow();
   void setAttr(std::uint8_t attr);
   void putGlyph(std::uint8_t byte);
   void advanceColumn();

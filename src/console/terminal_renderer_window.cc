@@ -119,6 +119,27 @@ void TerminalRenderer::keepShownLines(int rows, int cols, int at) {
   front_ = std::move(shown);
 }
 
+// Back in place from the wrapped layout: the window rows that showed one
+// grid row each are lines as in place, and only what differs is drawn; the
+// rows of a grid row the terminal wrapped are drawn again from blank, so
+// that no line stays joined to the next.
+void TerminalRenderer::forgetWrappedRows() {
+  int next = winRows_;  // the window row after the row looked at
+  for (int r = static_cast<int>(wrappedAt_.size()) - 1; r >= 0; --r) {
+    const int at = wrappedAt_[static_cast<std::size_t>(r)];
+    if (at < 0) continue;
+    if (next - at != 1) {
+      for (int i = at; i < std::min(next, winRows_); ++i) {
+        std::fill(&front(i, 0), &front(i, 0) + winCols_, kUnknownCell);
+      }
+    }
+    next = at;
+  }
+  for (int i = 0; i < std::min(next, winRows_); ++i) {
+    std::fill(&front(i, 0), &front(i, 0) + winCols_, kUnknownCell);
+  }
+}
+
 void TerminalRenderer::invalidate() {
   std::fill(front_.begin(), front_.end(), kUnknownCell);
   pulledBack_.clear();
@@ -134,7 +155,7 @@ void TerminalRenderer::invalidate() {
 void TerminalRenderer::pushLinesAbove(int count) {
   if (count <= 0) return;
   setAttr(kStandardColour);
-  moveTo(winRows_ - 1, 0);
+  moveToBottomRow();
   for (int i = 0; i < count; ++i) out_ += "\r\n";
   wrapPending_ = false;
   std::fill(front_.begin(), front_.end(), kUnknownCell);

@@ -2,7 +2,8 @@
 scroll by, the window is made shorter, taller, narrower and wider, and a
 second pane is split off and closed again, each time the screen has moved
 on; at the end the pane's history and screen, wrapped lines joined, hold
-every line the program writes to a pipe, once and in order."""
+every line the program writes to a pipe, once and in order, and every line
+(blank ones too) of the same run in a window that keeps its size."""
 import os
 import random
 import unittest
@@ -22,6 +23,14 @@ def non_blank(lines):
     return [line.rstrip() for line in lines if line.strip()]
 
 
+def first_difference(got, expected):
+    at = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
+              min(len(got), len(expected)))
+    return "%d lines against %d; first difference at %d:\n%s\n---\n%s" % (
+        len(got), len(expected), at, "\n".join(got[max(0, at - 3):at + 5]),
+        "\n".join(expected[max(0, at - 3):at + 5]))
+
+
 @unittest.skipIf(TMUX is None, "tmux is not installed")
 class Resizes(unittest.TestCase):
     def setUp(self):
@@ -38,8 +47,10 @@ class Resizes(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         self.piped = non_blank(run.stdout.decode("cp437").split("\r\n"))
 
-    def run_with_resizes(self, seed):
-        rng = random.Random(seed)
+    def run_in_pane(self, resize=None):
+        """History and screen of a run (without the summary that follows it
+        in a terminal), and the number of resizes made: `resize(pane)` each
+        time the screen has moved on, and three times at the end."""
         pane = Pane(self.dir, 80, 25, history=100000)
         self.addCleanup(pane.close)
         pane.keys("clear; %s; echo rc=$?" % BINARY, "Enter")
@@ -50,54 +61,53 @@ class Resizes(unittest.TestCase):
             pane.keys("-l", answer)
             pane.keys("Enter")
         pane.wait_for(lambda rows: any(NOTICE_LAST in r for r in rows))
-
-        def resize():
-            choice = rng.randrange(5)
-            if choice == 0:
-                pane.tmux("split-window", "-d", "-v", "-t", "t", "cat")
-                pane.tmux("kill-pane", "-t", "t.1")
-            else:
-                cols = rng.choice([40, 60, 80, 80, 100, 120])
-                rows = rng.choice([8, 15, 25, 25, 35, 50])
-                pane.tmux("resize-window", "-t", "t", "-x", str(cols), "-y", str(rows))
-
         pane.keys(" ")
-        # Each time the screen has moved on, another size, until the run ends.
         shown = None
         resizes = 0
         while True:
             rows = pane.rows()
             if any(r.startswith("rc=") for r in rows):
                 break
-            if rows != shown:
+            if resize and rows != shown:
                 shown = rows
-                resize()
+                resize(pane)
                 resizes += 1
-        # And a few more at its end.
-        for _ in range(3):
-            resize()
+        for _ in range(3 if resize else 0):
+            resize(pane)
             resizes += 1
         pane.wait_for(lambda rows: any(r.startswith("rc=") for r in rows))
-        everything = pane.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "t.0").split("\n")
-        lines = [r for r in non_blank(everything)
-                 if not r.startswith("$") and not r.startswith("rc=")]
-        # The summary of the run follows its output in a terminal only.
-        summary = next((i for i, r in enumerate(lines) if r.startswith("Run done in ")),
-                       len(lines))
-        return lines[:summary], resizes
+        everything = [r.rstrip() for r in
+                      pane.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "t.0").split("\n")]
+        end = next(i for i, r in enumerate(everything) if r.startswith("Run done in "))
+        lines = everything[:end]
+        # The run starts on the screen that `clear` left, history and all.
+        while lines and not lines[0]:
+            lines.pop(0)
+        while lines and not lines[-1]:
+            lines.pop()
+        return lines, resizes
 
     def test_history_and_screen_hold_the_piped_output_once_in_order(self):
+        unresized, _ = self.run_in_pane()
+        self.assertEqual(non_blank(unresized), self.piped)
         for seed in SEEDS:
             with self.subTest(seed=seed):
-                lines, resizes = self.run_with_resizes(seed)
+                rng = random.Random(seed)
+
+                def resize(pane):
+                    if rng.randrange(5) == 0:
+                        pane.tmux("split-window", "-d", "-v", "-t", "t", "cat")
+                        pane.tmux("kill-pane", "-t", "t.1")
+                        return
+                    cols = rng.choice([40, 60, 80, 80, 100, 120])
+                    rows = rng.choice([8, 15, 25, 25, 35, 50])
+                    pane.tmux("resize-window", "-t", "t", "-x", str(cols), "-y", str(rows))
+
+                lines, resizes = self.run_in_pane(resize)
                 self.assertGreater(resizes, 3)
-                if lines != self.piped:
-                    at = next((i for i, (a, b) in enumerate(zip(lines, self.piped)) if a != b),
-                              min(len(lines), len(self.piped)))
-                    self.fail("%d lines against %d piped; first difference at %d:\n%s\n---\n%s"
-                              % (len(lines), len(self.piped), at,
-                                 "\n".join(lines[max(0, at - 3):at + 5]),
-                                 "\n".join(self.piped[max(0, at - 3):at + 5])))
+                self.assertTrue(non_blank(lines) == self.piped,
+                                first_difference(non_blank(lines), self.piped))
+                self.assertTrue(lines == unresized, first_difference(lines, unresized))
 
 
 if __name__ == "__main__":
