@@ -33,6 +33,8 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr int kCursorReportWaitMs = 500;
 // After a resize the terminal is known to answer; a busy one may take long.
 constexpr int kResizeReportWaitMs = 3000;
+// How many times the cursor is asked while the window keeps changing.
+constexpr int kResizeAsks = 4;
 constexpr std::string_view kLineBreak = "\r\n";
 
 // Console write failures are ignored: a closed terminal is no reason to
@@ -400,18 +402,34 @@ void PosixConsoleBackend::followWindowSize() {
   int cols = 0;
   if (!windowSize(rows, cols)) return;
   int row = -1;
-  int col = 0;
   bool answered = false;
-  if (ttyIn_ && keyboardRaw_) {
-    answered = askCursor(kStdin, earlyInput_, row, col, kResizeReportWaitMs);
-  } else if (ttyMode_ && ttyMode_->active()) {
-    // Key by key for the time of the question, echo off again after it.
-    settle();
-    RawTerminalMode asking(ttyFd_);
-    std::string typed;  // the keys come from the pipe: what is typed meanwhile is dropped
-    answered = asking.active() && askCursor(ttyFd_, typed, row, col, kResizeReportWaitMs);
+  // Resizes come in bursts (a pane split and closed again): the answer
+  // counts only if the window kept its size while it was asked.
+  for (int attempt = 0; attempt < kResizeAsks; ++attempt) {
+    answered = askCursorRow(row);
+    int nowRows = 0;
+    int nowCols = 0;
+    const bool signalled = takeWindowChange();
+    const bool moved =
+        windowSize(nowRows, nowCols) && (nowRows != rows || nowCols != cols);
+    if (!signalled && !moved) break;
+    rows = nowRows > 0 ? nowRows : rows;
+    cols = nowCols > 0 ? nowCols : cols;
+    answered = false;
   }
   renderer_->setWindowSize(rows, cols, answered ? row : -1);
+}
+
+// Where the terminal's cursor stands now, asked where the answer can be read.
+bool PosixConsoleBackend::askCursorRow(int& row) {
+  int col = 0;
+  if (ttyIn_ && keyboardRaw_) return askCursor(kStdin, earlyInput_, row, col, kResizeReportWaitMs);
+  if (!ttyMode_ || !ttyMode_->active()) return false;
+  // Key by key for the time of the question, echo off again after it.
+  settle();
+  RawTerminalMode asking(ttyFd_);
+  std::string typed;  // the keys come from the pipe: what is typed meanwhile is dropped
+  return asking.active() && askCursor(ttyFd_, typed, row, col, kResizeReportWaitMs);
 }
 
 }  // namespace zephranol

@@ -72,6 +72,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
   // Asks the terminal where its cursor is and waits up to waitMs for the
   // answer on fd.
   bool askCursor(int fd, std::string& early, int& row, int& col, int waitMs);
+  bool askCursorRow(int& row);
   void followWindowSize();
   // Opens the controlling terminal when it is the terminal of standard
   // output (standard input being no terminal): true when it answered where

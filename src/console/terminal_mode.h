@@ -63,7 +63,9 @@ bool fatalStopAsked();
 void fatalStopReached();
 
 // The escape sequences that undo what the program may have switched on:
-// standard colour, cursor shown, mouse reporting off.
-inline constexpr char kTerminalResetSequence[] = "\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1006l";
+// standard colour, cursor shown, mouse reporting off, the wrap at the last
+// column on.
+inline constexpr char kTerminalResetSequence[] =
+    "\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1006l\x1b[?7h";
 
 }  // namespace zephranol

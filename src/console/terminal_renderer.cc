@@ -474,9 +474,13 @@ const std::string& TerminalRenderer::drawOverlay(std::string_view text, const Sc
   text = text.substr(0, std::min(text.size(), width));
   setAttr(kStandardColour);
   moveTo(winRows_ - 1, 0);
+  // Without the terminal's wrap while it is written: on a window narrowed
+  // since this was measured, a wrap on the bottom row would push a line
+  // into the history before its time.
+  out_ += "\x1b[?7l";
   out_ += kMonoReverse;
   for (const char c : text) putGlyph(static_cast<std::uint8_t>(c));
-  out_ += "\x1b[0m\x1b[K";
+  out_ += "\x1b[0m\x1b[K\x1b[?7h";
   termAttr_ = kStandardColour;
   overlayShown_ = true;
   placeCursor(grid);

@@ -14,6 +14,7 @@
 //   ESC [ ... m     colour (SGR: 0 standard, 30-37/90-97 foreground, 40-47
 //                   background; without colours 7 reverse video, 1 bold)
 //   ESC [ ? 25 l / h   hide / show the cursor
+//   ESC [ ? 7 l / h    the terminal's wrap off / on (around the progress line)
 //   BEL             the bell
 //
 // History. The terminal's screen is the window onto a tall sheet: its
@@ -31,28 +32,35 @@
 //
 // The window. The grid keeps the size the terminal had at the start; the
 // window may be resized later, and the terminal then moves its lines itself:
-// a shorter window pushes its top lines into the history, a taller one pulls
-// lines back from it, a narrower one wraps long lines onto more rows. After a
-// resize the renderer learns from the cursor (asked of the terminal, or
-// reckoned as a terminal moves it) where the grid now stands, and draws in
-// one of three ways:
-//  - in place (the window at least as wide as the grid): grid row r on window
-//    row r - viewTop(). Rows above the grid on a taller window are lines the
-//    terminal pulled back and stay untouched; grid rows above a shorter
-//    window are in the history already and are not sent again when they
-//    leave. The whole grid stays in view when it fits, else its bottom part
-//    down to the cursor.
-//  - wrapped (a narrower window): the rows from the first one that is not in
-//    the history yet, each written whole so that the terminal wraps it; the
-//    lines above the cursor at the resize go whole into the history. A row
-//    that must leave the window is written whole on its top rows and pushed
-//    into the history by line feeds.
+// a shorter window takes away the rows below the cursor and pushes its top
+// lines into the history, a taller one pulls lines back from it, a narrower
+// one wraps long lines onto more rows. The terminal keeps its cursor on its
+// line through all of that, so every movement is counted from the cursor's
+// line (up by rows, down by line feeds that make room as printed lines do,
+// to the bottom row by a movement that stops there): a frame drawn for the
+// window before a resize that reaches the terminal after it still lands on
+// the lines it was meant for. After a resize the renderer learns from the
+// cursor (asked of the terminal, or reckoned as a terminal moves it) where
+// the grid now stands, and draws in one of three ways:
+//  - in place (the window at least as wide as the grid, or narrower but
+//    wider than every row to show): grid row r on window row r - viewTop().
+//    Rows above the grid on a taller window are lines the terminal pulled
+//    back and stay untouched; grid rows above a shorter window are in the
+//    history already and are not sent again when they leave. The whole grid
+//    stays in view when it fits, else its bottom part down to the cursor.
+//    The lines the terminal kept through the resize are not sent again;
+//    only rows it does not show are drawn.
+//  - wrapped (a narrower window a row does not fit): the rows from the first
+//    one that is not in the history yet, each written whole so that the
+//    terminal wraps it; the lines above the cursor at the resize go whole
+//    into the history. A row that must leave the window is written whole on
+//    its top rows and pushed into the history by line feeds.
 //  - clipped (the focus, the error dialog's box, does not fit the other
 //    ways): a viewport of the grid, its top-left cell at the window's
 //    top-left, clipped, moved over the grid only as far as needed to keep
 //    the box in view (shown whole when it fits).
-// After a resize, or when the terminal's content was lost (the program was
-// suspended), the rows of the grid are drawn again.
+// When the terminal's content was lost (the program was suspended), the
+// rows of the grid are drawn again, placed by absolute positions.
 #pragma once
 
 #include <cstdint>

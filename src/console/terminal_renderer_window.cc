@@ -91,18 +91,21 @@ void TerminalRenderer::keepShownLines(int rows, int cols, int at) {
     const int shift = top - viewTop_;
     for (int i = 0; i < rows; ++i) {
       Cell* to = &shown[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols)];
+      const int j = i + shift;
+      // The progress line may have been wrapped onto a row of its own below.
+      const bool overlayOrBelow = overlayShown_ && j >= winRows_ - 1;
       if (i + top >= gridRows_) {
-        std::fill(to, to + cols, kBlankCell);  // rows a taller window adds below
+        // Rows a taller window adds below are blank.
+        if (!overlayOrBelow) std::fill(to, to + cols, kBlankCell);
         continue;
       }
-      const int j = i + shift;
       if (j < 0 && i + top >= 0) {
         // A grid row the terminal pulls back from its history, as it was
         // pushed there.
         pulledBack_[static_cast<std::size_t>(i)] = true;
         continue;
       }
-      if (j < 0 || j >= winRows_ || (overlayShown_ && j == winRows_ - 1)) continue;
+      if (j < 0 || j >= winRows_ || overlayOrBelow) continue;
       const Cell* from = &front(j, 0);
       if (!std::all_of(from + std::min(cols, winCols_), from + winCols_, [](const Cell& c) {
             return c == kBlankCell || c == kUnknownCell;

@@ -16,9 +16,9 @@
 namespace zephranol {
 namespace {
 
-// Understands what the renderer sends: CUP, CUU, CUD, CHA, EL 0 and 2, SGR, cursor shown
-// and hidden, CR, LF, BEL and printable bytes, with the wrap that waits
-// after the last column. A row the cursor wrapped off is marked as going on
+// Understands what the renderer sends: CUP, CUU, CUD, CHA, EL 0 and 2, SGR,
+// the wrap at the last column off and on, cursor shown and hidden, CR, LF,
+// BEL and printable bytes, with the wrap that waits after the last column. A row the cursor wrapped off is marked as going on
 // in the next one, as copy tools join them. A resize moves the lines as a
 // terminal with a history does: lines are wrapped again to the new width, a
 // shorter window drops the rows below the cursor and then pushes its top
@@ -99,7 +99,7 @@ class TerminalModel {
         if (col_ + 1 < cols_) {
           ++col_;
         } else {
-          pendingWrap_ = true;
+          pendingWrap_ = autowrap_;  // else the last column is written over
         }
       }
     }
@@ -224,6 +224,8 @@ class TerminalModel {
       const int from = params == "2" ? 0 : col_;
       for (int c = from; c < cols_; ++c) screen_[row_][c] = ' ';
       if (from == 0) wrapped_[row_] = false;
+    } else if ((final == 'h' || final == 'l') && params == "?7") {
+      autowrap_ = final == 'h';
     } else if (final == 'h' || final == 'l') {
       ASSERT_EQ(params, "?25");
       cursorShown_ = final == 'h';
@@ -241,6 +243,7 @@ class TerminalModel {
   int row_ = 0;
   int col_ = 0;
   bool pendingWrap_ = false;
+  bool autowrap_ = true;
   bool cursorShown_ = true;
   std::string partial_;
 };
@@ -669,6 +672,24 @@ TEST(TerminalRenderer, ResizesTheProgramLearnsOfLateKeepEveryLineOnceInOrder) {
       ADD_FAILURE() << log << "\n" << diff;
     }
   }
+}
+
+// The progress line drawn for a window that has become narrower since: it
+// is cut at the window's edge, not wrapped onto a new row that would push a
+// line into the history before its time.
+TEST(TerminalRenderer, TheProgressLineNeverWrapsOnANarrowerWindow) {
+  Scene s(kRows, kCols, 0);
+  s.grid.render(lines(1, 6));
+  s.frame();
+  const std::vector<std::string> before = s.terminal.history();
+  s.terminal.resize(kRows, 8);  // the renderer does not know yet
+  s.terminal.feed(s.renderer.drawOverlay("busy 42%, 1:12 left", s.grid));
+  EXPECT_EQ(s.terminal.history(), before);
+  EXPECT_EQ(s.terminal.screen().back(), "busy 42");  // its last column erased after it
+  s.renderer.setWindowSize(kRows, 8, s.terminal.row());
+  s.terminal.feed(s.renderer.removeOverlay(s.grid));
+  s.frame();
+  EXPECT_EQ(s.terminal.joined(), concat({""}, lineTexts(1, 6)));
 }
 
 TEST(TerminalRenderer, InvalidateDrawsTheWholeScreenAgain) {

@@ -19,7 +19,7 @@ from support import (BINARY, RUN_TIMEOUT, network_bytes, run_program, scratch_fo
 
 NODES = 300
 KEYS = b" %d\n1\n4\nd\n " % NODES
-RESET = b"\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1006l"
+RESET = b"\x1b[0m\x1b[?25h\x1b[?1000l\x1b[?1006l\x1b[?7h"
 CURSOR_QUESTION = b"\x1b[6n"
 # The terminal takes a read of this size, then waits this long: about 1 MB/s.
 READ_SIZE = 4096
