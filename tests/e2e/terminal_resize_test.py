@@ -10,7 +10,7 @@ import unittest
 
 from support import BINARY, TMUX, Pane, network_bytes, run_program, scratch_folder, write_matrix
 
-NODES = 40
+NODES = 200
 ROWS, COLS = 3, 2
 ANSWERS = [str(NODES), str(ROWS), str(COLS), "d"]
 PAUSE = "Press any key to continue..."
@@ -51,7 +51,7 @@ class Resizes(unittest.TestCase):
         """History and screen of a run (without the summary that follows it
         in a terminal), and the number of resizes made: `resize(pane)` each
         time the screen has moved on, and three times at the end."""
-        pane = Pane(self.dir, 80, 25, history=100000)
+        pane = Pane(self.dir, 80, 25, history=400000)
         self.addCleanup(pane.close)
         pane.keys("clear; %s; echo rc=$?" % BINARY, "Enter")
         pane.wait_for(lambda rows: any(PAUSE in r for r in rows))
@@ -62,6 +62,9 @@ class Resizes(unittest.TestCase):
             pane.keys("Enter")
         pane.wait_for(lambda rows: any(NOTICE_LAST in r for r in rows))
         pane.keys(" ")
+        # Once the reports have scrolled the pause off the screen (the
+        # resizes at a pause are the window test's).
+        pane.wait_for(lambda rows: not any(PAUSE in r for r in rows))
         shown = None
         resizes = 0
         while True:
@@ -104,7 +107,7 @@ class Resizes(unittest.TestCase):
                     pane.tmux("resize-window", "-t", "t", "-x", str(cols), "-y", str(rows))
 
                 lines, resizes = self.run_in_pane(resize)
-                self.assertGreater(resizes, 3)
+                self.assertGreater(resizes, 4)  # two at least while the reports scroll
                 self.assertTrue(non_blank(lines) == self.piped,
                                 first_difference(non_blank(lines), self.piped))
                 self.assertTrue(lines == unresized, first_difference(lines, unresized))
