@@ -6,13 +6,6 @@
 
 namespace zephranol {
 
-namespace {
-
-// The progress line stands out in reverse video, with colours or without.
-constexpr const char* kOverlayLook = "\x1b[0;7m";
-
-}  // namespace
-
 TerminalRenderer::TerminalRenderer(int rows, int cols, bool utf8, bool colour)
     : gridRows_(rows),
       gridCols_(cols),
@@ -224,7 +217,7 @@ const std::string& TerminalRenderer::drawOverlay(std::string_view text, const Sc
   // since this was measured, a wrap on the bottom row would push a line
   // into the history before its time.
   out_ += "\x1b[?7l";
-  out_ += kOverlayLook;
+  out_ += kReverseVideo;  // with colours or without
   for (const char c : text) putGlyph(static_cast<std::uint8_t>(c));
   out_ += "\x1b[0m\x1b[K\x1b[?7h";
   termAttr_ = kStandardColour;

@@ -125,6 +125,8 @@ class TerminalRenderer {
   // A front cell whose content the program does not know, and a blank one.
   static constexpr Cell kUnknownCell{0, 0xFF};
   static constexpr Cell kBlankCell{' ', kStandardColour};
+  // Reverse video: the progress line, and the dialog's box without colours.
+  static constexpr const char* kReverseVideo = "\x1b[0;7m";
   // What a row of the sheet holds: a row that left the grid this frame, a
   // grid row, or nothing (beyond the grid).
   struct SheetRow {

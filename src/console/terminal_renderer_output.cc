@@ -30,7 +30,6 @@ constexpr int kPlainRun = 256;
 // Without colours: the standard look (SGR 0), reverse video for the dialog's box
 // (any colour on a non-black background), and the highlighted choice plain
 // and bold, so that it stands out of the reversed box.
-constexpr const char* kMonoReverse = "\x1b[0;7m";
 constexpr const char* kMonoHighlight = "\x1b[0;1m";
 
 char asciiStandIn(std::uint8_t b) {
@@ -139,7 +138,7 @@ void TerminalRenderer::setAttr(std::uint8_t attr) {
     return;
   }
   if (!colour_) {
-    out_ += attr == kChoiceColour ? kMonoHighlight : kMonoReverse;
+    out_ += attr == kChoiceColour ? kMonoHighlight : kReverseVideo;
     return;
   }
   const int fg = attr & 0x0F;
