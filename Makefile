@@ -6,14 +6,15 @@
 #   make check - the contributors' checks that CI runs after make test: the
 #                suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #                the tests of the worker threads built with ThreadSanitizer,
-#                the fuzz targets for a bounded time, Release builds with g++
-#                and clang++
+#                the fuzz targets for a bounded time (one per core), a Release
+#                build with clang++ (the test build is g++'s)
 #   make bench - build and run the benchmarks
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 20
-RELEASE_COMPILERS ?= g++ clang++
+# The test build is g++'s; the Release check builds with the other compiler.
+RELEASE_COMPILERS ?= clang++
 CTEST = ctest --output-on-failure -j $(JOBS) --timeout 1200
 # A build folder keeps the generator it was made with; a new one uses Ninja
 # where it is installed (the test setup installs it, make run does without).
@@ -57,12 +58,14 @@ test: build
 
 check: $(CHECKS)
 
-# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer;
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer
+# (the test programs' own code unoptimised, as in the test build: what they
+# exercise is the libraries, which keep -O2);
 # what Graphviz and the font libraries keep for the life of the process is
 # not reported as a leak.
 check-asan: setup
 	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRANOL_SANITIZE=ON \
-	  -DZEPHRANOL_BENCH=OFF -DZEPHRANOL_WERROR=ON)
+	  -DZEPHRANOL_BENCH=OFF -DZEPHRANOL_WERROR=ON -DZEPHRANOL_TEST_CODE_FLAGS=-O0)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt:print_suppressions=0 $(CTEST)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each in turn for a bounded
+# Builds the libFuzzer targets with clang and runs them, one per core, for a bounded
 # time on a copy of its seed corpus (tests/fuzz/corpus/<name>/), then reports
 # for each target the inputs tried, their rate (per second of the clock, and
 # per second of processor time, which other work on the machine does not
@@ -13,6 +13,7 @@
 #   FUZZ_TARGETS  the targets to run, by name without _fuzz (default all)
 #   FUZZ_KEEP=1   merge what the run reached into the seed corpus, minimised
 #                 (inputs that add no coverage are left out), to be committed
+#   FUZZ_JOBS     targets fuzzed side by side (default: the number of cores)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$top/build-fuzz}
@@ -55,24 +56,26 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 
 # Processor seconds (user and system) of a timed command, as `time` gives them.
 TIMEFORMAT='%U %S'
-report=()
-failed=0
-for name in "${names[@]}"; do
-  corpus="$build/corpus/$name"
-  findings="$build/findings/$name"
-  log="$build/logs/$name.log"
+
+# Fuzzes one target and writes its row of the report to $build/logs/<name>.row;
+# exits non-zero when it found something.
+fuzz_one() {
+  local name=$1
+  local corpus="$build/corpus/$name" findings="$build/findings/$name" log="$build/logs/$name.log"
+  local seeds="$top/tests/fuzz/corpus/$name"
   rm -rf "$corpus" "$findings"
   mkdir -p "$corpus" "$findings" "$build/logs"
-  seeds="$top/tests/fuzz/corpus/$name"
   if [ -d "$seeds" ]; then cp -r "$seeds/." "$corpus/"; fi
   echo "fuzzing $name for ${seconds}s"
-  status=0
+  local status=0
   { time "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" \
       >"$log" 2>&1 || status=$?; } 2>"$log.cpu"
+  local inputs perCpuSecond found
   inputs=$(stat number_of_executed_units "$log")
   perCpuSecond=$(awk -v n="$inputs" '{ t = $1 + $2 } END { print (n ~ /^[0-9]+$/ && t > 0) ? int(n / t) : "-" }' "$log.cpu")
   found=$(find "$findings" -type f | wc -l)
+  local failed=0
   if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
     failed=1
     [ "$found" -ne 0 ] || found="exit $status"
@@ -84,11 +87,30 @@ for name in "${names[@]}"; do
     "$build/fuzz/${name}_fuzz" -merge=1 -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
       "$seeds" "$corpus" >"$build/logs/$name.merge.log" 2>&1
   fi
-  report+=("$(printf '%-16s %12s %10s %12s %8s  %s' "$name" "$inputs" \
+  printf '%-16s %12s %10s %12s %8s  %s\n' "$name" "$inputs" \
     "$(stat average_exec_per_sec "$log")" "$perCpuSecond" "$(find "$corpus" -type f | wc -l)" \
-    "$found")")
+    "$found" >"$build/logs/$name.row"
+  return "$failed"
+}
+
+# The targets run side by side, each on one core, so that the time of the
+# whole run is about FUZZ_SECONDS times the targets over the cores.
+jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+[ "$jobs" -ge 1 ] || jobs=1
+failed=0
+running=()
+for name in "${names[@]}"; do
+  if [ ${#running[@]} -ge "$jobs" ]; then
+    wait "${running[0]}" || failed=1
+    running=("${running[@]:1}")
+  fi
+  fuzz_one "$name" &
+  running+=($!)
+done
+for pid in "${running[@]}"; do
+  wait "$pid" || failed=1
 done
 
 printf '%-16s %12s %10s %12s %8s  %s\n' target inputs inputs/s inputs/cpu-s corpus findings
-printf '%s\n' "${report[@]}"
+for name in "${names[@]}"; do cat "$build/logs/$name.row"; done
 exit "$failed"
