@@ -46,14 +46,14 @@ TEST(CommandLine, Errors) {
       {{"--help=yes"}, "--help: takes no value"},
       {{"extra"}, "unexpected argument 'extra'"},
       {{"--", "--help"}, "unexpected argument '--help'"},
-      {{"--force"}, "--force: only with --csv"},
+      {{"--force"}, "--force: only with --csv or --network"},
       {{"--csv"}, "--csv: no CSV file named"},
       {{"--csv", "--check", "a.csv"}, "--csv: cannot be combined with --check"},
       {{"--csv", "a.csv", "--rows=3"}, "--csv: cannot be combined with --rows"},
       {{"--export", "--check"}, "--export: cannot be combined with --check"},
       {{"--csv", "a.csv", "--export"}, "--export: cannot be combined with --csv"},
       {{"--export", "--direction=d"}, "--export: cannot be combined with --direction"},
-      {{"--export", "--force"}, "--force: only with --csv"},
+      {{"--export", "--force"}, "--force: only with --csv or --network"},
       {{"--export", "hist2.txt"}, "unexpected argument 'hist2.txt'"},
       {{"--export=yes"}, "--export: takes no value"},
       {{"--csv", "a.csv", "--draw"}, "--csv: cannot be combined with --draw"},
@@ -146,7 +146,7 @@ TEST(CommandLine, Draw) {
   EXPECT_EQ(errorOf({"--draw", "--check"}), "--draw: cannot be combined with --check");
   EXPECT_EQ(errorOf({"--direction=d", "--draw"}), "--draw: cannot be combined with --direction");
   EXPECT_EQ(errorOf({"--draw", "x.net"}), "unexpected argument 'x.net'");
-  EXPECT_EQ(errorOf({"--draw", "--force"}), "--force: only with --csv");
+  EXPECT_EQ(errorOf({"--draw", "--force"}), "--force: only with --csv or --network");
   EXPECT_EQ(usageText().find("not in this build"), std::string::npos);
 }
 
