@@ -2,8 +2,9 @@
 # Installs what one stage of the work needs, when it is missing:
 #   build  a C++20 compiler, CMake and python3: all that building and running
 #          the program asks for (make run); and Graphviz's library with
-#          pkg-config, for --draw, where apt-get can install them (the
-#          program builds without them, without --draw)
+#          pkg-config, for --draw, and expat, for --network's GraphML reader,
+#          where apt-get can install them (the program builds without them,
+#          without --draw or without GraphML)
 #   test   the build's needs and what the tests use: Ninja, GoogleTest,
 #          Google Benchmark, tmux, strace, unshare, and the independent readers
 #          of the output files (dbfread, networkx, igraph, GDAL's ogrinfo, a
@@ -15,6 +16,7 @@ set -euo pipefail
 stage=${1:-test}
 build_packages=(cmake g++ python3)
 drawing_packages=(pkg-config libgraphviz-dev)
+graphml_packages=(libexpat1-dev)
 test_packages=(ninja-build libgtest-dev libbenchmark-dev tmux strace util-linux
                python3-dbfread python3-networkx python3-igraph gdal-bin chromium python3-pil)
 check_packages=(clang libclang-rt-dev)
@@ -33,9 +35,11 @@ case "$stage" in
     if ! { command -v pkg-config >/dev/null && pkg-config --exists libgvc libcgraph; }; then
       optional+=("${drawing_packages[@]}")
     fi
+    dpkg -s libexpat1-dev >/dev/null 2>&1 || optional+=("${graphml_packages[@]}")
     ;;
   test | check)
-    packages=("${build_packages[@]}" "${drawing_packages[@]}" "${test_packages[@]}")
+    packages=("${build_packages[@]}" "${drawing_packages[@]}" "${graphml_packages[@]}"
+              "${test_packages[@]}")
     [ "$stage" = check ] && packages+=("${check_packages[@]}")
     for p in "${packages[@]}"; do
       dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -56,7 +60,7 @@ if [ ${#optional[@]} -gt 0 ]; then
      DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${optional[@]}"; then
     :
   else
-    echo "Graphviz's library (libgvc) not installed: building without --draw" >&2
+    echo "not installed: ${optional[*]}: building without --draw or GraphML" >&2
   fi
 fi
 

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "program/label_text.h"
+#include "console/label_text.h"
 #include "program/run_results.h"
 
 namespace zephranol {

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "networkimport/graphml_reader.h"
 #include "program/historiograph_svg.h"
 #include "values/text_ops.h"
 
@@ -11,7 +12,8 @@ namespace zephranol {
 namespace {
 
 enum class Option {
-  Help, Version, Check, Csv, Export, Draw, Force, Matrices, Rows, Columns, Direction, OnError
+  Help, Version, Check, Csv, Export, Draw, Force, Matrices, Rows, Columns, Direction, OnError,
+  Network, Top, Years, Papers, Keep, AsIs
 };
 
 struct OptionSpec {
@@ -34,7 +36,37 @@ constexpr std::array kOptions = {
     OptionSpec{"--columns", "", Option::Columns, true},
     OptionSpec{"--direction", "", Option::Direction, true},
     OptionSpec{"--on-error", "", Option::OnError, true},
+    OptionSpec{"--network", "", Option::Network, false},
+    OptionSpec{"--top", "", Option::Top, true},
+    OptionSpec{"--years", "", Option::Years, true},
+    OptionSpec{"--papers", "", Option::Papers, true},
+    OptionSpec{"--keep", "", Option::Keep, true},
+    OptionSpec{"--as-is", "", Option::AsIs, false},
 };
+
+// The most papers --top may ask for: far above what a run holds, so that
+// the refusal names the limit of the run rather than of the option.
+constexpr long kMostTop = 1000000000L;
+constexpr long kLatestYear = 9999;
+
+// "1990-1999" (a range of years), or nothing: then the value names a file.
+std::optional<std::pair<int, int>> yearRangeOf(std::string_view value) {
+  const std::size_t dash = value.find('-');
+  if (dash == std::string_view::npos || dash == 0) return std::nullopt;
+  const auto year = [](std::string_view digits) -> std::optional<int> {
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    int n = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    return n;
+  };
+  const auto first = year(value.substr(0, dash));
+  const auto last = year(value.substr(dash + 1));
+  if (!first || !last) return std::nullopt;
+  return std::pair<int, int>{*first, *last};
+}
 
 const OptionSpec* findOption(std::string_view name) {
   for (const OptionSpec& spec : kOptions) {
@@ -84,6 +116,8 @@ struct Parser {
   bool csv = false;
   bool exportResults = false;
   bool draw = false;
+  bool network = false;
+  std::string networkOption;  // the first option that only --network takes
   std::string answerOption;  // the first option that answers the run
   std::vector<std::string> operands;
 
@@ -92,6 +126,11 @@ struct Parser {
         spec.option == Option::Columns || spec.option == Option::Direction ||
         spec.option == Option::OnError) {
       if (answerOption.empty()) answerOption = spec.name;
+    }
+    if (spec.option == Option::Top || spec.option == Option::Years ||
+        spec.option == Option::Papers || spec.option == Option::Keep ||
+        spec.option == Option::AsIs) {
+      if (networkOption.empty()) networkOption = spec.name;
     }
     switch (spec.option) {
       case Option::Help:
@@ -129,6 +168,34 @@ struct Parser {
         line.direction = std::string(value);
         break;
       }
+      case Option::Network:
+        network = true;
+        break;
+      case Option::Top:
+        return number(spec.name, value, kMostTop, line.top);
+      case Option::Years:
+        // A range by its shape, A-B; anything else names a partition file.
+        if (auto range = yearRangeOf(value)) {
+          if (range->first > range->second || range->second > kLatestYear) {
+            return valueError(spec.name, "not a range of years A-B with A up to B", value);
+          }
+          line.yearRange = range;
+        } else {
+          if (value.empty()) return valueError(spec.name, "no file named", value);
+          line.yearsFile = std::string(value);
+        }
+        break;
+      case Option::Papers:
+        if (value.empty()) return valueError(spec.name, "no file named", value);
+        line.papersFile = std::string(value);
+        break;
+      case Option::Keep:
+        if (value.empty()) return valueError(spec.name, "no file named", value);
+        line.keepFile = std::string(value);
+        break;
+      case Option::AsIs:
+        line.asIs = true;
+        break;
       case Option::OnError:
         if (value == "quit") {
           line.onError = DialogAnswer::Quit;
@@ -156,6 +223,20 @@ struct Parser {
       line.action = help ? CommandLine::Action::Help : CommandLine::Action::Version;
       return std::nullopt;
     }
+    if (network) {
+      if (check || csv || exportResults || draw) {
+        return CommandLineError{std::string("--network: cannot be combined with ") +
+                                (check ? "--check" : csv ? "--csv" : exportResults ? "--export" : "--draw")};
+      }
+      if (!answerOption.empty()) {
+        return CommandLineError{"--network: cannot be combined with " + answerOption};
+      }
+      if (operands.empty()) return CommandLineError{"--network: no network file named"};
+      line.action = CommandLine::Action::Network;
+      line.networkFiles = std::move(operands);
+      return std::nullopt;
+    }
+    if (!networkOption.empty()) return CommandLineError{networkOption + ": only with --network"};
     if (exportResults) {
       if (check || csv || draw) {
         return CommandLineError{std::string("--export: cannot be combined with ") +
@@ -164,7 +245,7 @@ struct Parser {
       if (!answerOption.empty()) {
         return CommandLineError{"--export: cannot be combined with " + answerOption};
       }
-      if (line.force) return CommandLineError{"--force: only with --csv"};
+      if (line.force) return CommandLineError{"--force: only with --csv or --network"};
       if (!operands.empty()) return CommandLineError{"unexpected argument " + quoted(operands[0])};
       line.action = CommandLine::Action::Export;
       return std::nullopt;
@@ -180,7 +261,7 @@ struct Parser {
       line.csvFiles = std::move(operands);
       return std::nullopt;
     }
-    if (line.force) return CommandLineError{"--force: only with --csv"};
+    if (line.force) return CommandLineError{"--force: only with --csv or --network"};
     if (draw) {
       if (!kDrawingBuiltIn) {
         return CommandLineError{"--draw: this zephranol was built without Graphviz's library"};
@@ -264,11 +345,33 @@ constexpr const char* kDrawUsage =
         : "      --draw             not in this build: it was built without Graphviz's\n"
           "                         library (libgvc, libcgraph)\n";
 
+// The --network lines of the usage text.
+constexpr const char* kNetworkUsage =
+    "      --network FILE...  write histcite.net (and papers.csv, the key to the\n"
+    "                         matrices: paper n is Matrn.dbf) from a network file:\n"
+    "                         Pajek (.net, .paj projects, any links section),\n"
+    "                         GraphML, or a CSV edge list (citing,cited); the form\n"
+    "                         is found from the content. Arcs are turned to run\n"
+    "                         from the citing (later) paper to the cited; papers\n"
+    "                         numbered in time order. With --network:\n"
+    "      --years FILE.clu   the papers' years: a Pajek partition (a FILE.clu\n"
+    "                         given among the FILEs is taken the same way)\n"
+    "      --years A-B        keep the papers of the years A to B (a value of the\n"
+    "                         shape A-B is a range, any other a file)\n"
+    "      --top N            keep the N papers most cited within the network\n"
+    "      --keep FILE        keep the papers whose ids FILE lists, one a line\n"
+    "      --papers FILE.csv  ids, labels and years of the papers of a CSV edge\n"
+    "                         list (columns id, label, year)\n"
+    "      --as-is            keep the arcs' direction as the input gives it\n"
+    "                         (a network of more than 2046 papers needs --top,\n"
+    "                         --years A-B or --keep)\n";
+
 std::string usageText() {
   return std::string("Usage: zephranol [OPTION]...\n"
          "       zephranol --csv [--force] FILE.csv...\n"
          "       zephranol --export\n"
          "       zephranol --draw\n"
+         "       zephranol --network [OPTION]... FILE...\n"
          "Computes the Kullback-Leibler divergence between the matrices Matr1.dbf,\n"
          "Matr2.dbf, ... of the working folder and puts the values on the arcs of the\n"
          "citation network histcite.net. Every question not answered here is asked.\n"
@@ -288,18 +391,23 @@ std::string usageText() {
          "                         writes nothing\n"
          "      --csv FILE.csv...  write next to each CSV file a table of the same\n"
          "                         name (Matr1.csv gives Matr1.dbf)\n"
-         "      --force            with --csv: replace tables that exist\n"
+         "      --force            with --csv: replace tables that exist; with\n"
+         "                         --network: replace histcite.net and papers.csv\n"
          "      --export           write the citation arcs of the finished run in the\n"
          "                         working folder to citations.csv and\n"
          "                         citations.graphml; computes nothing again\n") +
-         kDrawUsage +
+         kDrawUsage + kNetworkUsage +
+         (graphmlBuiltIn() ? ""
+                           : "                         GraphML is not read by this build: it was\n"
+                             "                         built without expat (libexpat1-dev)\n") +
          "  -h, --help             show this help and exit\n"
          "  -V, --version          show the version and exit\n"
          "\n"
          "Exit status: 0 a run done (or cancelled), a check without findings, the\n"
-         "CSV files written, the results exported, the historiograph drawn; 1 Quit\n"
-         "at an error dialog, a failure, a finding of the check, a CSV file refused,\n"
-         "no finished run to export or draw; 2 a wrong command line.\n";
+         "CSV files written, the results exported, the historiograph drawn, the\n"
+         "network written; 1 Quit at an error dialog, a failure, a finding of the\n"
+         "check, a CSV file refused, no finished run to export or draw, a network\n"
+         "refused; 2 a wrong command line.\n";
 }
 
 }  // namespace zephranol

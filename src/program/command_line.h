@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -25,15 +26,23 @@ inline constexpr long kMaxColumns = 1024;
 inline constexpr long kMaxRows = 4294967295L;
 
 struct CommandLine {
-  enum class Action { Run, Help, Version, Check, Csv, Export, Draw };
+  enum class Action { Run, Help, Version, Check, Csv, Export, Draw, Network };
   Action action = Action::Run;
   std::optional<long> matrices;
   std::optional<long> rows;
   std::optional<long> columns;
   std::optional<std::string> direction;  // "C", "D" or "CD"
   DialogAnswer onError = DialogAnswer::Ask;
-  bool force = false;                    // --csv replaces existing tables
+  bool force = false;                    // --csv, --network replace existing files
   std::vector<std::string> csvFiles;
+  // --network FILE... and the options that go with it.
+  std::vector<std::string> networkFiles;
+  std::optional<long> top;                            // --top N
+  std::optional<std::string> yearsFile;               // --years FILE
+  std::optional<std::pair<int, int>> yearRange;       // --years A-B
+  std::optional<std::string> papersFile;              // --papers FILE
+  std::optional<std::string> keepFile;                // --keep FILE
+  bool asIs = false;                                  // --as-is
 };
 
 // What is wrong, as one line without the program's name, e.g.

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/label_text.h"
 #include "program/run_results.h"
 
 namespace zephranol {
@@ -50,12 +51,5 @@ Historiograph planHistoriograph(const RunResults& results);
 std::string paperId(long number);
 std::string arcId(std::size_t position);
 std::string yearId(int year);
-
-// The year a label carries, from 1000 to 2999: the first field between
-// commas that is four digits, as HistCite writes its labels ("AUTHOR 12,
-// 1998, J DOC" gives 1998); else the first group of four digits standing
-// apart from letters and digits ("SMITH J 1998 J DOC" gives 1998; "V1234"
-// and "12345" give none).
-std::optional<int> labelYear(std::string_view label);
 
 }  // namespace zephranol

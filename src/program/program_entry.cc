@@ -18,6 +18,7 @@
 #include "console/terminal_signals.h"
 #include "context/run_context.h"
 #include "core/folder_lock.h"
+#include "networkimport/network_import.h"
 #include "program/command_line.h"
 #include "program/csv_import.h"
 #include "program/draw_command.h"
@@ -124,6 +125,21 @@ int main(int argc, char** argv) {
         return 1;
       }
       const int status = drawHistoriograph(posixFileSystem(), std::cout, std::cerr);
+      std::cout.flush();
+      return status;
+    }
+    case CommandLine::Action::Network: {
+      // A run working here reads the histcite.net this would replace.
+      if (holdWorkingFolder() == EWOULDBLOCK) {
+        std::cerr << "Another run is working in this folder; its network can be replaced when "
+                     "it has ended.\n"
+                  << std::flush;
+        return 1;
+      }
+      const NetworkOptions options{line.networkFiles, line.yearsFile, line.papersFile,
+                                   line.keepFile,     line.top,       line.yearRange,
+                                   line.asIs,         line.force};
+      const int status = importNetwork(options, std::cout, std::cerr);
       std::cout.flush();
       return status;
     }

@@ -8,7 +8,7 @@
 
 #include "program/citation_csv.h"
 #include "program/citation_graphml.h"
-#include "program/label_text.h"
+#include "console/label_text.h"
 #include "program/run_results.h"
 
 namespace zephranol {

@@ -46,14 +46,14 @@ TEST(CommandLine, Errors) {
       {{"--help=yes"}, "--help: takes no value"},
       {{"extra"}, "unexpected argument 'extra'"},
       {{"--", "--help"}, "unexpected argument '--help'"},
-      {{"--force"}, "--force: only with --csv"},
+      {{"--force"}, "--force: only with --csv or --network"},
       {{"--csv"}, "--csv: no CSV file named"},
       {{"--csv", "--check", "a.csv"}, "--csv: cannot be combined with --check"},
       {{"--csv", "a.csv", "--rows=3"}, "--csv: cannot be combined with --rows"},
       {{"--export", "--check"}, "--export: cannot be combined with --check"},
       {{"--csv", "a.csv", "--export"}, "--export: cannot be combined with --csv"},
       {{"--export", "--direction=d"}, "--export: cannot be combined with --direction"},
-      {{"--export", "--force"}, "--force: only with --csv"},
+      {{"--export", "--force"}, "--force: only with --csv or --network"},
       {{"--export", "hist2.txt"}, "unexpected argument 'hist2.txt'"},
       {{"--export=yes"}, "--export: takes no value"},
       {{"--csv", "a.csv", "--draw"}, "--csv: cannot be combined with --draw"},
@@ -146,14 +146,52 @@ TEST(CommandLine, Draw) {
   EXPECT_EQ(errorOf({"--draw", "--check"}), "--draw: cannot be combined with --check");
   EXPECT_EQ(errorOf({"--direction=d", "--draw"}), "--draw: cannot be combined with --direction");
   EXPECT_EQ(errorOf({"--draw", "x.net"}), "unexpected argument 'x.net'");
-  EXPECT_EQ(errorOf({"--draw", "--force"}), "--force: only with --csv");
+  EXPECT_EQ(errorOf({"--draw", "--force"}), "--force: only with --csv or --network");
   EXPECT_EQ(usageText().find("not in this build"), std::string::npos);
+}
+
+TEST(CommandLine, NetworkTakesItsFilesAndOptions) {
+  const auto r = parse({"--network", "SmallW.net", "--top=200", "--years", "1990-1999",
+                        "--years", "SmallW_year.clu", "--keep", "ids.txt", "--papers", "p.csv",
+                        "--as-is", "--force", "more.clu"});
+  ASSERT_TRUE(std::holds_alternative<CommandLine>(r));
+  const CommandLine& line = std::get<CommandLine>(r);
+  EXPECT_EQ(line.action, CommandLine::Action::Network);
+  EXPECT_EQ(line.networkFiles, (std::vector<std::string>{"SmallW.net", "more.clu"}));
+  EXPECT_EQ(line.top, 200);
+  EXPECT_EQ(line.yearRange, (std::pair<int, int>{1990, 1999}));
+  EXPECT_EQ(line.yearsFile, "SmallW_year.clu");
+  EXPECT_EQ(line.keepFile, "ids.txt");
+  EXPECT_EQ(line.papersFile, "p.csv");
+  EXPECT_TRUE(line.asIs);
+  EXPECT_TRUE(line.force);
+  // A value of --years names a file unless it has the shape A-B.
+  EXPECT_EQ(std::get<CommandLine>(parse({"--network", "a", "--years", "1990"})).yearsFile, "1990");
+  EXPECT_EQ(std::get<CommandLine>(parse({"--network", "a", "--years", "x-y.clu"})).yearsFile,
+            "x-y.clu");
+  const struct {
+    std::vector<std::string_view> args;
+    std::string message;
+  } errors[] = {
+      {{"--network"}, "--network: no network file named"},
+      {{"--top", "5"}, "--top: only with --network"},
+      {{"--keep", "k", "--check"}, "--keep: only with --network"},
+      {{"--years", "1990-1999"}, "--years: only with --network"},
+      {{"--as-is", "--export"}, "--as-is: only with --network"},
+      {{"--network", "a", "--csv"}, "--network: cannot be combined with --csv"},
+      {{"--network", "a", "--rows", "3"}, "--network: cannot be combined with --rows"},
+      {{"--network", "a", "--top", "0"}, "--top: out of range, 1 to 1000000000: '0'"},
+      {{"--network", "a", "--years", "1999-1990"},
+       "--years: not a range of years A-B with A up to B: '1999-1990'"},
+  };
+  for (const auto& e : errors) EXPECT_EQ(errorOf(e.args), e.message);
 }
 
 TEST(CommandLine, UsageNamesEveryOptionAndTheLimits) {
   const std::string usage = usageText();
   for (const char* option : {"--matrices", "--rows", "--columns", "--direction", "--on-error",
                              "--check", "--csv", "--force", "--export", "--draw", "--help",
+                             "--network", "--top", "--years", "--keep", "--papers", "--as-is",
                              "--version", "1024"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "program/label_text.h"
+#include "console/label_text.h"
 #include "program/results_export.h"
 #include "support/memory_file_system.h"
 

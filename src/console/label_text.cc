@@ -1,6 +1,7 @@
-// Decoding label bytes into UTF-8.
-#include "program/label_text.h"
+// Decoding label bytes into UTF-8; the year a label carries.
+#include "console/label_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -11,6 +12,12 @@ namespace zephranol {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr int kEarliestYear = 1000;
+constexpr int kLatestYear = 2999;
+constexpr std::size_t kYearDigits = 4;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Windows-1252 at 0x80-0x9F; the five bytes it leaves undefined read as
 // the replacement character.
@@ -92,6 +99,54 @@ std::string labelToUtf8(std::string_view label, LabelBytes bytes) {
     at += n;
   }
   return out;
+}
+
+namespace {
+
+// A year of four digits, or nothing.
+std::optional<int> yearOf(std::string_view digits) {
+  if (digits.size() != kYearDigits) return std::nullopt;
+  int year = 0;
+  for (char c : digits) {
+    if (!isDigit(c)) return std::nullopt;
+    year = year * 10 + (c - '0');
+  }
+  if (year < kEarliestYear || year > kLatestYear) return std::nullopt;
+  return year;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+}  // namespace
+
+std::optional<int> labelYear(std::string_view label) {
+  // HistCite's form first: a field of its own between commas.
+  for (std::size_t start = 0; start <= label.size();) {
+    const std::size_t comma = std::min(label.find(',', start), label.size());
+    if (auto year = yearOf(trimmed(label.substr(start, comma - start)))) return year;
+    start = comma + 1;
+  }
+  std::size_t i = 0;
+  while (i < label.size()) {
+    if (!isDigit(label[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < label.size() && isDigit(label[end])) ++end;
+    // "V1234" is a volume, "1234A" a page: a year stands apart from letters.
+    const bool apart = (i == 0 || !isLetter(label[i - 1])) &&
+                       (end == label.size() || !isLetter(label[end]));
+    if (apart) {
+      if (auto year = yearOf(label.substr(i, end - i))) return year;
+    }
+    i = end;
+  }
+  return std::nullopt;
 }
 
 }  // namespace zephranol

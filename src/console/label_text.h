@@ -1,4 +1,5 @@
-// Labels of the network made UTF-8 for the exports. A run keeps the bytes
+// Labels of the network: their bytes made UTF-8 for the exports, and the
+// year they carry for the historiograph and the network converter. A run keeps the bytes
 // of histcite.net as they are; the exports must say what they mean. A
 // network whose labels are all valid UTF-8 (as Python, networkx and other
 // present-day tools write Pajek files) is taken as UTF-8; any other is
@@ -8,6 +9,7 @@
 // carry, become U+FFFD.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +25,12 @@ LabelBytes labelBytesOf(const std::vector<std::string_view>& labels);
 
 // The label as UTF-8 text without control characters other than the tab.
 std::string labelToUtf8(std::string_view label, LabelBytes bytes);
+
+// The year a label carries, from 1000 to 2999: the first field between
+// commas that is four digits, as HistCite writes its labels ("AUTHOR 12,
+// 1998, J DOC" gives 1998); else the first group of four digits standing
+// apart from letters and digits ("SMITH J 1998 J DOC" gives 1998; "V1234"
+// and "12345" give none).
+std::optional<int> labelYear(std::string_view label);
 
 }  // namespace zephranol

@@ -1,6 +1,6 @@
 // Label bytes made UTF-8: valid UTF-8 kept, anything else read as
 // Windows-1252, and characters XML cannot carry replaced.
-#include "program/label_text.h"
+#include "console/label_text.h"
 
 #include <gtest/gtest.h>
 

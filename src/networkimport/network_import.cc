@@ -1,0 +1,346 @@
+// The --network command: the inputs read, shaped and written.
+#include "networkimport/network_import.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+
+#include "console/label_text.h"
+#include "networkimport/csv_reader.h"
+#include "networkimport/graphml_reader.h"
+#include "networkimport/input_form.h"
+#include "networkimport/input_text.h"
+#include "networkimport/network_files.h"
+#include "networkimport/network_shape.h"
+#include "networkimport/output_files.h"
+#include "networkimport/pajek_reader.h"
+
+namespace zephranol {
+
+namespace {
+
+// Names of files as messages show them.
+std::string shownName(const std::string& name) { return shownText(name, 200); }
+
+std::string readWholeFile(const std::string& name) {
+  const auto refuse = [&](int err) {
+    return NetworkInputError(shownName(name) + ": cannot be read: " + std::strerror(err));
+  };
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw refuse(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno != 0 ? errno : EINVAL;
+    ::close(fd);
+    throw refuse(err);
+  }
+  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t done = 0;
+  while (true) {
+    if (done == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw refuse(err);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return grouped(n) + " " + (n == 1 ? one : many);
+}
+
+// What was read: the graph, where its years came from, and the names the
+// closing line gives.
+struct Inputs {
+  CitationGraph graph;
+  std::string networkName;
+  std::vector<std::string> names;
+  std::vector<std::string> notes;  // each with its file's name
+};
+
+void takeYears(CitationGraph& graph, const YearColumn& years, const std::string& name,
+               const std::string& networkName) {
+  if (years.size() != graph.papers.size()) {
+    throw NetworkInputError(shownName(name) + ": " + counted(years.size(), "value", "values") +
+                            " for the " + counted(graph.papers.size(), "paper", "papers") +
+                            " of " + shownName(networkName));
+  }
+  for (std::size_t i = 0; i < years.size(); ++i) graph.papers[i].year = years[i];
+}
+
+// A list of papers given to a network that is not a CSV edge list: its
+// labels and years go to the papers of the same ids.
+void takePapers(Inputs& inputs, const std::vector<Paper>& papers, const std::string& name) {
+  std::unordered_map<std::string, std::size_t> byId;
+  for (std::size_t i = 0; i < inputs.graph.papers.size(); ++i) {
+    byId.emplace(inputs.graph.papers[i].id, i);
+  }
+  std::size_t unknown = 0;
+  for (const Paper& given : papers) {
+    const auto found = byId.find(given.id);
+    if (found == byId.end()) {
+      ++unknown;
+      continue;
+    }
+    Paper& paper = inputs.graph.papers[found->second];
+    if (!given.label.empty()) paper.label = given.label;
+    if (given.year) paper.year = given.year;
+  }
+  if (unknown > 0) {
+    inputs.notes.push_back(shownName(name) + ": " + counted(unknown, "id", "ids") +
+                           " not in the network, left out");
+  }
+}
+
+Inputs readInputs(const NetworkOptions& options) {
+  struct Read {
+    std::string name;
+    std::string bytes;
+    InputForm form;
+  };
+  std::vector<Read> reads;
+  const auto add = [&](const std::string& name, std::optional<InputForm> wanted,
+                       const char* option) {
+    Read read{name, readWholeFile(name), InputForm::Unknown};
+    read.form = inputFormOf(read.bytes);
+    if (wanted && read.form != *wanted) {
+      throw NetworkInputError(shownName(name) + ": " + inputFormName(read.form) + ", not " +
+                              inputFormName(*wanted) + " as " + option + " takes");
+    }
+    reads.push_back(std::move(read));
+  };
+  for (const std::string& name : options.files) add(name, std::nullopt, "");
+  if (options.yearsFile) add(*options.yearsFile, InputForm::PajekPartition, "--years");
+  if (options.papersFile) add(*options.papersFile, InputForm::CsvPapers, "--papers");
+
+  const Read* network = nullptr;
+  std::vector<const Read*> partitions, paperLists;
+  for (const Read& read : reads) {
+    switch (read.form) {
+      case InputForm::PajekNetwork:
+      case InputForm::Graphml:
+      case InputForm::CsvEdges:
+        if (network != nullptr) {
+          throw NetworkInputError("two networks given, " + shownName(network->name) + " and " +
+                                  shownName(read.name) + ": --network reads one");
+        }
+        network = &read;
+        break;
+      case InputForm::PajekPartition:
+        partitions.push_back(&read);
+        break;
+      case InputForm::CsvPapers:
+        paperLists.push_back(&read);
+        break;
+      case InputForm::Unknown:
+        throw NetworkInputError(shownName(read.name) +
+                                ": not a network --network reads (a Pajek network or project, "
+                                "GraphML, a CSV edge list with citing and cited columns)");
+    }
+  }
+  if (network == nullptr) {
+    throw NetworkInputError(shownName(reads.front().name) + ": " +
+                            inputFormName(reads.front().form) + ", not a network: give the "
+                            "network too");
+  }
+  if (partitions.size() > 1 || paperLists.size() > 1) {
+    throw NetworkInputError(partitions.size() > 1 ? "two partitions of years given: one is read"
+                                                  : "two lists of papers given: one is read");
+  }
+
+  Inputs inputs;
+  inputs.networkName = network->name;
+  inputs.names.push_back(network->name);
+  bool yearsGiven = false;
+  std::vector<Paper> papers;
+  if (!paperLists.empty()) papers = readCsvPapers(paperLists[0]->bytes, shownName(paperLists[0]->name));
+  switch (network->form) {
+    case InputForm::PajekNetwork: {
+      PajekInput pajek = readPajekNetwork(network->bytes, shownName(network->name));
+      inputs.graph = std::move(pajek.graph);
+      if (pajek.years) {
+        takeYears(inputs.graph, *pajek.years, network->name, network->name);
+        yearsGiven = true;
+      }
+      break;
+    }
+    case InputForm::Graphml:
+      inputs.graph = readGraphml(network->bytes, shownName(network->name));
+      break;
+    default:
+      inputs.graph = readCsvEdges(network->bytes, shownName(network->name), papers);
+      papers.clear();
+      break;
+  }
+  for (const std::string& n : inputs.graph.notes) inputs.notes.push_back(shownName(network->name) + ": " + n);
+  if (!paperLists.empty()) {
+    if (!papers.empty()) takePapers(inputs, papers, paperLists[0]->name);
+    inputs.names.push_back(paperLists[0]->name);
+  }
+  if (!partitions.empty()) {
+    takeYears(inputs.graph,
+              readYearPartition(partitions[0]->bytes, shownName(partitions[0]->name)),
+              partitions[0]->name, network->name);
+    inputs.names.push_back(partitions[0]->name);
+    yearsGiven = true;
+  }
+  // Without years given apart, the labels may carry them as HistCite
+  // writes them ("AUTHOR A, 1998, J DOC, V54, P1").
+  bool anyYear = false;
+  for (const Paper& paper : inputs.graph.papers) anyYear = anyYear || paper.year;
+  if (!yearsGiven && !anyYear) {
+    for (Paper& paper : inputs.graph.papers) paper.year = labelYear(paper.label);
+  }
+  return inputs;
+}
+
+std::vector<std::string> readKeepList(const std::string& name) {
+  const std::string bytes = readWholeFile(name);
+  std::vector<std::string> ids;
+  LineWalk lines(bytes);
+  while (const auto line = lines.next()) {
+    const std::string_view id = trimBlanks(*line);
+    if (!id.empty()) ids.emplace_back(id);
+  }
+  return ids;
+}
+
+std::string nameList(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += shownName(names[i]);
+  }
+  return out;
+}
+
+std::string selectionText(const NetworkOptions& options) {
+  std::string out;
+  if (options.top) out += " --top " + std::to_string(*options.top);
+  if (options.years) {
+    out += " --years " + std::to_string(options.years->first) + "-" +
+           std::to_string(options.years->second);
+  }
+  if (options.keepFile) out += " --keep " + shownName(*options.keepFile);
+  return out;
+}
+
+std::string closingLine(const Inputs& inputs, const ShapedNetwork& shaped,
+                        const NetworkOptions& options) {
+  std::string line = std::string(kHistciteNet) + ": " +
+                     counted(shaped.order.size(), "paper", "papers") + ", " +
+                     counted(shaped.arcs.size(), "arc", "arcs");
+  std::optional<int> first, last;
+  for (std::uint32_t index : shaped.order) {
+    if (const auto& year = inputs.graph.papers[index].year) {
+      first = first ? std::min(*first, *year) : *year;
+      last = last ? std::max(*last, *year) : *year;
+    }
+  }
+  if (first) line += ", " + std::to_string(*first) + "-" + std::to_string(*last);
+  line += ", from " + nameList(inputs.names) + " (" + inputs.graph.form;
+  if (shaped.direction.reversed) line += ", arcs reversed";
+  if (options.asIs) line += ", arcs as given";
+  if (shaped.undirected > 0) {
+    line += ", " + counted(shaped.undirected, "edge", "edges") + " taken from the later paper";
+  }
+  if (shaped.repeated > 0) {
+    line += ", " + counted(shaped.repeated, "repeated arc", "repeated arcs") + " dropped";
+  }
+  if (shaped.selfLoops > 0) {
+    line += ", " + counted(shaped.selfLoops, "self-loop", "self-loops") + " dropped";
+  }
+  if (shaped.order.size() < inputs.graph.papers.size()) {
+    line += ", " + grouped(shaped.order.size()) + " of " +
+            counted(inputs.graph.papers.size(), "paper", "papers") + " kept by" +
+            selectionText(options);
+  }
+  return line + ")";
+}
+
+// What the direction rule found, said once.
+std::string directionNote(const ShapedNetwork& shaped, const NetworkOptions& options) {
+  const DirectionFound& d = shaped.direction;
+  const std::size_t total = d.forward + d.backward;
+  if (total == 0) return {};
+  const std::string by = d.byYears ? "from the earlier paper to the later"
+                                   : "from a lower number to a higher (the input's order)";
+  std::string note = grouped(d.forward) + " of " + counted(total, "arc", "arcs") + " ran " + by;
+  if (d.reversed) {
+    note += ": all reversed, so that each runs from the citing paper to the cited (--as-is "
+            "keeps them as given)";
+  } else if (options.asIs && d.forward > d.backward) {
+    note += ": kept as given (--as-is)";
+  }
+  return note;
+}
+
+int refuse(std::ostream& err, const std::string& message) {
+  err << "zephranol: " << message << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int importNetwork(const NetworkOptions& options, std::ostream& out, std::ostream& err) {
+  try {
+    const Inputs inputs = readInputs(options);
+    ShapeOptions shape{options.asIs, options.top, options.years, std::nullopt};
+    if (options.keepFile) shape.keep = readKeepList(*options.keepFile);
+    const ShapedNetwork shaped = shapeNetwork(inputs.graph, shape);
+    const bool selection = options.top || options.years || options.keepFile;
+    if (static_cast<long>(shaped.order.size()) > kMostPapers) {
+      return refuse(err, shownName(inputs.networkName) + ": " +
+                             counted(shaped.order.size(), "paper", "papers") +
+                             (selection ? " selected" : "") + ", more than the " +
+                             grouped(kMostPapers) +
+                             " a run can hold (a field of iij.dbf for each); choose them with "
+                             "--top N (the most cited), --years A-B or --keep FILE (ids one a "
+                             "line)");
+    }
+    if (shaped.order.empty()) {
+      return refuse(err, shownName(inputs.networkName) +
+                             (selection ? ": the selection keeps no paper" : ": no paper in it"));
+    }
+    for (const char* name : {kHistciteNet, kPapersCsv}) {
+      struct stat st {};
+      if (!options.force && ::lstat(name, &st) == 0) {
+        return refuse(err, std::string(name) + " exists already; --force replaces it");
+      }
+    }
+    const std::string problem =
+        writeOutputFiles({{kHistciteNet, histciteNetBytes(inputs.graph, shaped)},
+                          {kPapersCsv, papersCsvBytes(inputs.graph, shaped)}});
+    if (!problem.empty()) return refuse(err, problem);
+    for (const std::string& note : inputs.notes) out << note << '\n';
+    if (const std::string note = directionNote(shaped, options); !note.empty()) {
+      out << note << '\n';
+    }
+    if (shaped.unknownKeep > 0) {
+      out << shownName(*options.keepFile) << ": " +
+                 counted(shaped.unknownKeep, "id", "ids") + " not in the network\n";
+    }
+    out << kPapersCsv << ": number, id, label, year and citations of each paper (paper n is "
+        << "the matrix Matrn.dbf)\n";
+    out << closingLine(inputs, shaped, options) << '\n';
+    return 0;
+  } catch (const NetworkInputError& e) {
+    return refuse(err, e.what());
+  } catch (const std::bad_alloc&) {
+    return refuse(err, "out of memory reading the network");
+  }
+}
+
+}  // namespace zephranol

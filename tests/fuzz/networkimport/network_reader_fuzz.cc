@@ -1,0 +1,59 @@
+// Fuzz target: the readers of --network on any bytes. The form is found
+// from the content as the command finds it; each reader must give a graph
+// whose links name its own papers, or refuse with NetworkInputError, and
+// the shaping and writing of any graph read must end without a fault.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "networkimport/csv_reader.h"
+#include "networkimport/graphml_reader.h"
+#include "networkimport/input_form.h"
+#include "networkimport/network_files.h"
+#include "networkimport/network_shape.h"
+#include "networkimport/pajek_reader.h"
+
+namespace {
+
+using namespace zephranol;
+
+CitationGraph readAny(std::string_view bytes) {
+  switch (inputFormOf(bytes)) {
+    case InputForm::PajekNetwork:
+      return readPajekNetwork(bytes, "fuzz.net").graph;
+    case InputForm::PajekPartition:
+      readYearPartition(bytes, "fuzz.clu");
+      return {};
+    case InputForm::Graphml:
+      return readGraphml(bytes, "fuzz.graphml");
+    case InputForm::CsvEdges:
+      return readCsvEdges(bytes, "fuzz.csv", {});
+    case InputForm::CsvPapers:
+      return readCsvEdges("citing,cited\n", "fuzz.csv", readCsvPapers(bytes, "fuzz.csv"));
+    case InputForm::Unknown:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  CitationGraph graph;
+  try {
+    graph = readAny(bytes);
+  } catch (const NetworkInputError&) {
+    return 0;
+  }
+  for (const Link& link : graph.links) {
+    if (link.from >= graph.papers.size() || link.to >= graph.papers.size()) std::abort();
+  }
+  const ShapedNetwork shaped = shapeNetwork(graph, {false, 5, {}, {}});
+  const std::string net = histciteNetBytes(graph, shaped);
+  if (net.rfind("*Vertices ", 0) != 0) std::abort();
+  papersCsvBytes(graph, shaped);
+  return 0;
+}
