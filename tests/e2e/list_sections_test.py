@@ -70,7 +70,8 @@ class RunRefusesListSections(unittest.TestCase):
                                b"(a node, then every node it links to); a run reads arcs only "
                                b"after *Arcs, one arc \"citing cited\" a line; convert the "
                                b"network with: zephranol --network FILE" % (line, header))
-                    self.assertIn(message + b" (Quit) q", run.stdout)
+                    # The dialog breaks its lines at each "; ".
+                    self.assertIn(message.replace(b"; ", b"\r\n ") + b" (Quit) q", run.stdout)
                     self.assertTrue(run.stderr.startswith(b"\r\n" + message + b"\r\nCalled from"),
                                     run.stderr)
                     self.assertFalse(os.path.exists(os.path.join(folder, "hist2.txt")))
