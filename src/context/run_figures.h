@@ -15,6 +15,10 @@ struct RunFigures {
   long long rows = 0;
   long long columns = 0;
   std::string direction;  // "C", "D" or "CD"
+  // Pairs of matrices whose divergence did not fit iij.dbf (a "Data width
+  // error", from a zero cell) and was given up with Default: what they hold
+  // reads as 0.
+  long long pairsStoredAsZero = 0;
   // From the last answer to the end of the last report.
   std::chrono::steady_clock::duration phasesTime{};
 };

@@ -9,7 +9,9 @@ namespace zephranol {
 
 // Writes `sum` × 1000 into field `c` of the divergence table's current
 // record, selecting its slot. Field c is the one named MATR<c>, so writing
-// it by position is writing it by that name. False when the run is ending.
+// it by position is writing it by that name. A pair whose value did not fit
+// and was given up with Default is counted in RunFigures::pairsStoredAsZero.
+// False when the run is ending.
 bool writePairResult(RunContext& ctx, long long c, const Value& sum);
 
 }  // namespace zephranol

@@ -1,13 +1,15 @@
 // The arc weighting phase: every line after the arcs header of histcite.net
 // gets the value of its two nodes from the value table, and the whole
 // network goes to hist2.txt and the screen. hist2.txt is written only after
-// every line was rewritten, so a run that ends on a bad arc leaves it alone.
+// every line was rewritten, so a run that ends on a bad arc, or on a list
+// section (*Arcslist, *Edgeslist) it cannot read arcs from, leaves it alone.
 #include "network/arc_weighting.h"
 
 #include "context/phase_progress.h"
 #include "context/run_context.h"
 #include "network/arc_line.h"
 #include "network/line_table.h"
+#include "network/list_section.h"
 #include "network/network_names.h"
 #include "network/phase_fields.h"
 #include "network/value_table.h"
@@ -31,6 +33,8 @@ void weightArcLines(RunContext& ctx) {
     ctx.pollCancel();
     if (ctx.errors.endRequested()) return;
     const std::string text = readText(ctx, kLineField);
+    // A list section after the arcs (*Edgeslist) holds no arc of two nodes.
+    if (stopAtListSection(ctx, text, tables.recordNumber())) return;
     ArcLineParts parts = splitArcLine(text);
     const ArcLineParts nodes = arcNodeTexts(text);
     NumValue citing = textToNumber(nodes.citing);

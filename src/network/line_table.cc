@@ -2,6 +2,7 @@
 #include "network/line_table.h"
 
 #include "context/run_context.h"
+#include "network/list_section.h"
 #include "network/network_names.h"
 #include "network/phase_fields.h"
 #include "network/section_header.h"
@@ -38,6 +39,11 @@ void rebuildLineTable(RunContext& ctx) {
 
   tables.locate([&ctx] { return holdsSectionHeader(kArcsHeader, readText(ctx, kLineField)); });
   if (ctx.errors.endRequested()) return;
+  // "*Arcslist" holds "*Arcs": its lines would be read as arcs of two nodes.
+  if (tables.found() &&
+      stopAtListSection(ctx, readText(ctx, kLineField), tables.recordNumber())) {
+    return;
+  }
   tables.skip(1);
 }
 

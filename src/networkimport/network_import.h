@@ -16,10 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "tables/table_format.h"
+
 namespace zephranol {
 
 // A run's tables hold one field per paper: iij.dbf cannot have more.
-inline constexpr long kMostPapers = 2046;
+inline constexpr long kMostPapers = static_cast<long>(kMaxFieldCount);
 
 struct NetworkOptions {
   std::vector<std::string> files;            // the inputs, any forms

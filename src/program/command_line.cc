@@ -12,8 +12,8 @@ namespace zephranol {
 namespace {
 
 enum class Option {
-  Help, Version, Check, Csv, Export, Draw, Force, Matrices, Rows, Columns, Direction, OnError,
-  Network, Top, Years, Papers, Keep, AsIs
+  Help, Version, Check, Csv, Export, Draw, Force, AddOne, Matrices, Rows, Columns, Direction,
+  OnError, Network, Top, Years, Papers, Keep, AsIs
 };
 
 struct OptionSpec {
@@ -31,6 +31,7 @@ constexpr std::array kOptions = {
     OptionSpec{"--export", "", Option::Export, false},
     OptionSpec{"--draw", "", Option::Draw, false},
     OptionSpec{"--force", "", Option::Force, false},
+    OptionSpec{"--add-one", "", Option::AddOne, false},
     OptionSpec{"--matrices", "", Option::Matrices, true},
     OptionSpec{"--rows", "", Option::Rows, true},
     OptionSpec{"--columns", "", Option::Columns, true},
@@ -154,6 +155,9 @@ struct Parser {
       case Option::Force:
         line.force = true;
         break;
+      case Option::AddOne:
+        line.addOne = true;
+        break;
       case Option::Matrices:
         return number(spec.name, value, kMaxMatrices, line.matrices);
       case Option::Rows:
@@ -231,6 +235,7 @@ struct Parser {
       if (!answerOption.empty()) {
         return CommandLineError{"--network: cannot be combined with " + answerOption};
       }
+      if (line.addOne) return CommandLineError{"--add-one: only with --csv"};
       if (operands.empty()) return CommandLineError{"--network: no network file named"};
       line.action = CommandLine::Action::Network;
       line.networkFiles = std::move(operands);
@@ -246,6 +251,7 @@ struct Parser {
         return CommandLineError{"--export: cannot be combined with " + answerOption};
       }
       if (line.force) return CommandLineError{"--force: only with --csv or --network"};
+      if (line.addOne) return CommandLineError{"--add-one: only with --csv"};
       if (!operands.empty()) return CommandLineError{"unexpected argument " + quoted(operands[0])};
       line.action = CommandLine::Action::Export;
       return std::nullopt;
@@ -262,6 +268,7 @@ struct Parser {
       return std::nullopt;
     }
     if (line.force) return CommandLineError{"--force: only with --csv or --network"};
+    if (line.addOne) return CommandLineError{"--add-one: only with --csv"};
     if (draw) {
       if (!kDrawingBuiltIn) {
         return CommandLineError{"--draw: this zephranol was built without Graphviz's library"};
@@ -368,7 +375,7 @@ constexpr const char* kNetworkUsage =
 
 std::string usageText() {
   return std::string("Usage: zephranol [OPTION]...\n"
-         "       zephranol --csv [--force] FILE.csv...\n"
+         "       zephranol --csv [--force] [--add-one] FILE.csv...\n"
          "       zephranol --export\n"
          "       zephranol --draw\n"
          "       zephranol --network [OPTION]... FILE...\n"
@@ -377,9 +384,9 @@ std::string usageText() {
          "citation network histcite.net. Every question not answered here is asked.\n"
          "\n"
          "Answers, taken as if typed at the questions:\n"
-         "      --matrices=N       the number of matrices, 1 to 1024\n"
+         "      --matrices=N       the number of matrices, 1 to 2046\n"
          "      --rows=N           the number of rows, 1 to 4294967295\n"
-         "      --columns=N        the number of columns, 1 to 1024\n"
+         "      --columns=N        the number of columns, 1 to 2046\n"
          "      --direction=C|D|CD codification (C) or diffusion (D), either case\n"
          "  With all four given, the two pauses are passed as well.\n"
          "      --on-error=quit|default\n"
@@ -393,6 +400,8 @@ std::string usageText() {
          "                         name (Matr1.csv gives Matr1.dbf)\n"
          "      --force            with --csv: replace tables that exist; with\n"
          "                         --network: replace histcite.net and papers.csv\n"
+         "      --add-one          with --csv: write every value plus one, the remedy\n"
+         "                         for zero cells (a zero makes a divergence infinite)\n"
          "      --export           write the citation arcs of the finished run in the\n"
          "                         working folder to citations.csv and\n"
          "                         citations.graphml; computes nothing again\n") +

@@ -16,13 +16,16 @@
 
 #include "console/given_answers.h"
 #include "program/input_check.h"
+#include "tables/table_format.h"
 
 namespace zephranol {
 
-// The limits the start-up text states, and the most records a table file
-// can count.
-inline constexpr long kMaxMatrices = 1024;
-inline constexpr long kMaxColumns = 1024;
+// What a typed answer gives a correct run with: iij.dbf has one field per
+// matrix and a matrix one field per column, and a table holds at most 2,046
+// fields (more than the 1024 the start-up text promises). The most records
+// a table file can count.
+inline constexpr long kMaxMatrices = static_cast<long>(kMaxFieldCount);
+inline constexpr long kMaxColumns = static_cast<long>(kMaxFieldCount);
 inline constexpr long kMaxRows = 4294967295L;
 
 struct CommandLine {
@@ -34,6 +37,7 @@ struct CommandLine {
   std::optional<std::string> direction;  // "C", "D" or "CD"
   DialogAnswer onError = DialogAnswer::Ask;
   bool force = false;                    // --csv, --network replace existing files
+  bool addOne = false;                   // --csv writes every value plus one
   std::vector<std::string> csvFiles;
   // --network FILE... and the options that go with it.
   std::vector<std::string> networkFiles;

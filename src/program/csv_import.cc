@@ -1,10 +1,12 @@
 // Reading CSV files and writing their matrix tables.
 #include "program/csv_import.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "core/error_channel.h"
@@ -57,6 +59,39 @@ std::optional<std::string> writeTable(FileSystem& files, const std::string& name
   return failure;
 }
 
+// The header cells over the kept columns, as the field names give them.
+std::vector<std::string> keptNames(const MatrixLayout& layout) {
+  std::vector<std::string> names;
+  for (const FieldDesc& f : layout.fields) names.push_back(f.name);
+  return names;
+}
+
+// The note on a header row that differs from the first file's, or nothing.
+std::optional<std::string> headerDifference(const std::vector<std::string>& names,
+                                            const std::string& firstCsv,
+                                            const std::vector<std::string>& firstNames) {
+  const std::size_t common = std::min(names.size(), firstNames.size());
+  std::size_t differing = 0;
+  std::size_t first = common;
+  for (std::size_t i = 0; i < common; ++i) {
+    if (names[i] == firstNames[i]) continue;
+    if (differing++ == 0) first = i;
+  }
+  if (differing == 0 && names.size() == firstNames.size()) return std::nullopt;
+  std::string what;
+  if (differing > 0) {
+    what = "column " + names[first] + " stands where " + firstCsv + " has " + firstNames[first];
+    if (differing == 2) what += " (and 1 more column differs)";
+    if (differing > 2) what += " (and " + std::to_string(differing - 1) + " more columns differ)";
+  } else {
+    what = std::to_string(names.size()) + " columns of numbers where " + firstCsv + " has " +
+           std::to_string(firstNames.size());
+  }
+  return "its header row differs from " + firstCsv + "'s: " + what +
+         "; a run takes the columns by position, not by name, so put them in the same order "
+         "in every file";
+}
+
 }  // namespace
 
 std::string tableNameFor(const std::string& csvName) {
@@ -67,8 +102,13 @@ std::string tableNameFor(const std::string& csvName) {
 }
 
 int convertCsvFiles(FileSystem& files, const std::vector<std::string>& csvNames, bool force,
-                    std::ostream& out, std::ostream& err) {
+                    std::ostream& out, std::ostream& err, bool addOne) {
   int status = 0;
+  MatrixOptions options;
+  options.addOne = addOne;
+  // The first file converted: the others' header rows are held against it.
+  std::string firstCsv;
+  std::vector<std::string> firstNames;
   const auto refuse = [&](const std::string& name, const std::string& why) {
     err << "zephranol: " << name << ": " << why << "\n";
     status = 1;
@@ -85,7 +125,7 @@ int convertCsvFiles(FileSystem& files, const std::vector<std::string>& csvNames,
       refuse(csvName, why);
       continue;
     }
-    const MatrixPlan plan = planMatrixTable(parseCsv(bytes));
+    const MatrixPlan plan = planMatrixTable(parseCsv(bytes), options);
     if (!plan.layout) {
       refuse(csvName, plan.refusal);
       continue;
@@ -104,8 +144,22 @@ int convertCsvFiles(FileSystem& files, const std::vector<std::string>& csvNames,
       if (!layout.labelHeader.empty()) out << " (\"" << layout.labelHeader << "\")";
       out << " holds labels: left out\n";
     }
+    if (!layout.rowNameHeader.empty()) {
+      out << csvName << ", note: column 1 (\"" << layout.rowNameHeader
+          << "\") is headed like row names or numbers but holds numbers, so it is taken as "
+             "data, the table's first field; if it names the rows, empty its header cell "
+             "(the column is then left out) or delete the column\n";
+    }
+    const std::vector<std::string> names = keptNames(layout);
+    if (firstCsv.empty()) {
+      firstCsv = csvName;
+      firstNames = names;
+    } else if (auto difference = headerDifference(names, firstCsv, firstNames)) {
+      out << csvName << ", note: " << *difference << "\n";
+    }
     out << tableName << ": " << layout.records.size() << " records of "
-        << layout.fields.size() << " numeric fields, from " << csvName << "\n";
+        << layout.fields.size() << " numeric fields, from " << csvName
+        << (layout.plusOne ? ", every value plus one (--add-one)" : "") << "\n";
   }
   return status;
 }

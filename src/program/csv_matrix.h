@@ -6,8 +6,12 @@
 // A first column of labels (an empty header cell over it, or any cell in it
 // that is not a number) is left out. Any other cell must be a number: an
 // optional sign, digits with an optional decimal mark ('.', or ',' too in a
-// file separated by semicolons), spaces around it allowed; an empty cell is
-// refused like any other, since only the user knows whether it means 0.
+// file separated by semicolons), an optional exponent ("e" or "E", an
+// optional sign and digits, as numpy.savetxt writes 1.000000000000000000e+00),
+// spaces around it allowed; an empty cell is refused like any other, since
+// only the user knows whether it means 0. A number in exponent form is
+// written out exactly, digit for digit from its text (never through a
+// binary floating-point number): 1E-05 is 0.00001.
 #pragma once
 
 #include <optional>
@@ -24,15 +28,29 @@ namespace zephranol {
 inline constexpr std::uint32_t kMaxNumericWidth = 19;
 inline constexpr std::uint32_t kMaxNumericDecimals = 15;
 
-// A cell's number, its digits as written: no leading zeros in the whole
-// part, no trailing zeros in the fraction.
+// Exponent forms are written out only up to this many digits on either
+// side of the decimal mark; a numeric field holds far fewer.
+inline constexpr std::size_t kMaxWrittenOutDigits = 64;
+
+// A cell's number, its digits as written (an exponent form written out): no
+// leading zeros in the whole part, no trailing zeros in the fraction.
 struct CellNumber {
   bool negative = false;
   std::string whole;     // empty for 0
   std::string fraction;  // empty when none
+  bool exponent = false;  // written in exponent form
+  // An exponent form whose digits on one side of the decimal mark would
+  // exceed kMaxWrittenOutDigits: whole and fraction are then empty, and
+  // these count the digits it has written out.
+  bool tooLong = false;
+  std::size_t wholeDigits = 0;
+  std::size_t fractionDigits = 0;
 };
 
 std::optional<CellNumber> parseCellNumber(std::string_view cell, char separator);
+
+// The number plus one, exactly. REQUIRES: !number.tooLong.
+CellNumber plusOne(CellNumber number);
 
 // The field text of number, `width` characters with `decimals` decimals,
 // right-aligned. REQUIRES: it fits.
@@ -48,6 +66,17 @@ struct MatrixLayout {
   std::vector<std::string> records;  // the field bytes of each record, R - 1 each
   bool labelsLeftOut = false;        // the first column was labels
   std::string labelHeader;           // its header cell
+  // The first column kept as numbers though its header reads like a row
+  // name ("id", "year", "row", "index", ...): that header, else empty.
+  std::string rowNameHeader;
+  bool plusOne = false;              // every value written plus one
+};
+
+// Options of the layout.
+struct MatrixOptions {
+  // Every value plus one: a zero cell makes a divergence infinite, and one
+  // added to every count is the usual remedy.
+  bool addOne = false;
 };
 
 // The layout, or the one line (without the file name) that says why the
@@ -58,6 +87,10 @@ struct MatrixPlan {
   std::string refusal;
 };
 
-MatrixPlan planMatrixTable(const CsvParse& csv);
+MatrixPlan planMatrixTable(const CsvParse& csv, const MatrixOptions& options = {});
+
+// Whether a header cell reads like the name of a column of row names or row
+// numbers ("id", "year", "row", "index", any capitals).
+bool looksLikeRowNameHeader(std::string_view headerCell);
 
 }  // namespace zephranol

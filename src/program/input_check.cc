@@ -13,15 +13,16 @@
 #include "program/matrix_check.h"
 #include "program/matrix_findings.h"
 #include "program/network_check.h"
+#include "tables/table_format.h"
 
 namespace zephranol {
 
 namespace {
 
-// The table format's limit on fields, which iij.dbf has one of per matrix.
-constexpr long kMostMatrices = 2046;
-// What the start-up text promises.
-constexpr long kPromisedMatrices = 1024;
+// The table format's limit on fields, which iij.dbf has one of per matrix
+// and a matrix one of per column: the most the options take, too.
+constexpr long kMostMatrices = static_cast<long>(kMaxFieldCount);
+constexpr std::uint32_t kMostColumns = static_cast<std::uint32_t>(kMaxFieldCount);
 
 std::uint32_t limitOf(const std::optional<long>& answer) {
   if (!answer) return UINT32_MAX;
@@ -53,7 +54,7 @@ void checkAnswers(const CheckedAnswers& answers, CheckReport& report) {
                    "--matrices " + std::to_string(*answers.matrices) +
                        ": a run stops with \"Create error: iij.dbf\", which holds at most " +
                        std::to_string(kMostMatrices) + " matrices; use at most " +
-                       std::to_string(kPromisedMatrices));
+                       std::to_string(kMostMatrices));
   }
   if (answers.rows && *answers.rows < 1) {
     report.finding("answers", "answers", "--rows " + std::to_string(*answers.rows) +
@@ -79,6 +80,9 @@ std::vector<MatrixSummary> checkMatrices(const FolderInputs& inputs, long looked
                                          const ScanLimits& limits, CheckReport& report) {
   const long highest = inputs.matrices.empty() ? 0 : inputs.matrices.rbegin()->first;
   std::vector<MatrixSummary> summaries;
+  // The first matrix read: the others' field names are held against its.
+  std::string firstName;
+  std::vector<std::string> firstNames;
   for (long number = 1; number <= looked; ++number) {
     const auto it = inputs.matrices.find(number);
     const InputName* input = it == inputs.matrices.end() ? nullptr : &it->second;
@@ -90,6 +94,13 @@ std::vector<MatrixSummary> checkMatrices(const FolderInputs& inputs, long looked
     }
     const MatrixScan scan = scanMatrix(*input->used(), limits);
     summaries.push_back(reportMatrix(number, *input->used(), scan, report));
+    if (scan.state != MatrixScan::State::Read) continue;
+    if (firstName.empty()) {
+      firstName = *input->used();
+      firstNames = scan.fieldNames;
+    } else {
+      reportFieldNames(*input->used(), scan.fieldNames, firstName, firstNames, report);
+    }
   }
   return summaries;
 }
@@ -117,8 +128,17 @@ int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
                    "a run never opens this name (matrix numbers have no leading zeros); "
                    "rename it, for example Matr1.dbf for Matr01.dbf");
   }
-  const MatrixFit fit = reportMatricesTogether(summaries, answers, report);
+  MatrixFit fit = reportMatricesTogether(summaries, answers, report);
 
+  // The closing line proposes only answers the options take.
+  if (fit.matrices > kMostMatrices) {
+    report.note("Matrices", std::to_string(fit.matrices) + " in a row, more than the " +
+                                std::to_string(kMostMatrices) + " a run can take (iij.dbf has "
+                                "one field per matrix): the answers below take the first " +
+                                std::to_string(kMostMatrices));
+    fit.matrices = kMostMatrices;
+  }
+  fit.columns = std::min(fit.columns, kMostColumns);
   checkInputName(inputs.network, report);
   if (inputs.network.used() == nullptr) {
     if (!inputs.network.ambiguous()) {
@@ -136,6 +156,9 @@ int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
   } else if (fit.columns == 0) {
     report.closingLine("Answers that fit: none, as a run cannot add up the first field of " +
                        matrixFileName(fit.firstWithoutColumns) + " (see above)");
+  } else if (fit.rows == 0) {
+    // --rows takes 1 and more.
+    report.closingLine("Answers that fit: none, as a matrix has no records (see above)");
   } else {
     report.closingLine("Answers that fit: --matrices " + std::to_string(fit.matrices) +
                        " --rows " + std::to_string(fit.rows) + " --columns " +

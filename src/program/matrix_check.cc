@@ -157,6 +157,7 @@ void lookAtFields(MatrixScan& scan, const std::vector<FieldDesc>& fields, std::u
     if (issue) stillUsable = false;
     if (stillUsable) scan.usableFields = position;
     if (position > columns) continue;
+    scan.fieldNames.push_back(f.name);
     if (issue) {
       if (scan.fieldIssues.size() < MatrixScan::kFieldIssuesKept) {
         scan.fieldIssues.push_back(FieldIssue{*issue, position, f.name, f.type});

@@ -51,6 +51,8 @@ struct MatrixScan {
   static constexpr std::size_t kFieldIssuesKept = 8;
   std::vector<FieldIssue> fieldIssues;
   std::uint32_t moreFieldIssues = 0;
+  // The names of the fields a run uses, in their order.
+  std::vector<std::string> fieldNames;
   CellTally zero;        // reads as 0, text present
   CellTally empty;       // blank
   CellTally negative;

@@ -258,6 +258,28 @@ MatrixSummary reportMatrix(long number, const std::string& name, const MatrixSca
   return summary;
 }
 
+void reportFieldNames(const std::string& name, const std::vector<std::string>& names,
+                      const std::string& firstName, const std::vector<std::string>& firstNames,
+                      CheckReport& report) {
+  const std::size_t common = std::min(names.size(), firstNames.size());
+  std::size_t differing = 0;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < common; ++i) {
+    if (names[i] == firstNames[i]) continue;
+    if (differing++ == 0) first = i;
+  }
+  if (differing == 0) return;
+  report.finding("field names", placeIn(name, "field " + std::to_string(first + 1)),
+                 "named " + names[first] + ", where " + firstName + " has " + firstNames[first] +
+                     (differing == 2 ? std::string(" (and 1 more field named otherwise)")
+                      : differing > 2 ? " (and " + std::to_string(differing - 1) +
+                                            " more fields named otherwise)"
+                                      : std::string("")) +
+                     ": a run takes the columns by position, not by name, so it compares "
+                     "unlike columns if they stand in another order; put the columns in the "
+                     "same order in every matrix (or give them the same names)");
+}
+
 MatrixFit reportMatricesTogether(const std::vector<MatrixSummary>& matrices,
                                  const CheckedAnswers& answers, CheckReport& report) {
   MatrixFit fit;

@@ -36,6 +36,12 @@ void reportMissingMatrix(long number, long highest, bool asked, CheckReport& rep
 void reportMatricesBeyond(long highest, long asked, CheckReport& report);
 MatrixSummary reportMatrix(long number, const std::string& name, const MatrixScan& scan,
                            CheckReport& report);
+// The fields of a matrix whose names differ from the first matrix's at the
+// same positions: a run takes the columns by position, so the same names in
+// another order pair unlike columns.
+void reportFieldNames(const std::string& name, const std::vector<std::string>& names,
+                      const std::string& firstName, const std::vector<std::string>& firstNames,
+                      CheckReport& report);
 MatrixFit reportMatricesTogether(const std::vector<MatrixSummary>& matrices,
                                  const CheckedAnswers& answers, CheckReport& report);
 

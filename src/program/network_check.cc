@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "network/section_header.h"
 #include "program/check_file.h"
 #include "values/number_text.h"
 
@@ -24,6 +25,8 @@ constexpr char kEndOfFileMark = '\x1a';
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Arcs are looked at for repeats while the node pairs fit this many bits.
 constexpr long kLargestPairGrid = 4096;
+// The converter that writes a network in the form a run reads.
+constexpr std::string_view kConvert = "zephranol --network FILE";
 
 std::string lowerCase(std::string_view s) {
   std::string out(s);
@@ -64,18 +67,29 @@ class NetworkChecker {
   void finish(std::uint64_t lines);
 
  private:
+  void reportDirection();
   std::string place(std::uint64_t line) const {
     return placeIn(name_, "line " + std::to_string(line));
   }
   void headerLine(std::uint64_t number, std::string_view kept);
   void arcLine(std::uint64_t number, std::string_view kept);
+  void listSection(std::uint64_t number, std::string_view header, bool afterArcs);
   std::string noMatrix(long long node) const;
+  std::string keepFix() const;
 
   const std::string& name_;
   long matrices_;
   CheckReport& report_;
   bool inArcs_ = false;
+  // A list section where a run reads arcs: the lines after it are not
+  // looked at as arcs, since a run stops there.
+  bool inList_ = false;
+  // A list section before any arcs line, which a run never reads.
+  std::optional<std::uint64_t> unreadList_;
   std::uint64_t arcs_ = 0;
+  // Arcs between two nodes, by the way they run between the numbers.
+  std::uint64_t lowerToHigher_ = 0;
+  std::uint64_t higherToLower_ = 0;
   std::optional<long long> vertices_;
   std::vector<bool> seen_;
 };
@@ -83,6 +97,26 @@ class NetworkChecker {
 std::string NetworkChecker::noMatrix(long long node) const {
   return "node " + std::to_string(node) + ", which has no matrix (a run has " +
          std::to_string(matrices_) + ")";
+}
+
+// A network with more papers than matrices, cut down to the papers that
+// have one.
+std::string NetworkChecker::keepFix() const {
+  const std::string n = std::to_string(matrices_);
+  return "add a matrix for every node, or keep only as many papers as there are matrices: " +
+         std::string(kConvert) + " --top " + n + " (the " + n +
+         " most cited) or --keep FILE (the ids listed), then name the matrices after the "
+         "numbers in papers.csv";
+}
+
+void NetworkChecker::listSection(std::uint64_t number, std::string_view header, bool afterArcs) {
+  inList_ = true;
+  report_.finding(name_ + " list sections", place(number),
+                  shown(header) + " opens a list section (each line a node, then every node "
+                  "it links to)" + (afterArcs ? " after the arcs" : "") +
+                  ", which a run cannot read arcs from: it stops there with \"Error SDF/1020\" "
+                  "and writes no value; convert the network with " + std::string(kConvert) +
+                  ", which writes one arc \"citing cited\" a line after *Arcs");
 }
 
 void NetworkChecker::line(std::uint64_t number, std::string_view kept, std::uint64_t length,
@@ -126,8 +160,16 @@ void NetworkChecker::headerLine(std::uint64_t number, std::string_view kept) {
     }
   }
   const std::size_t arcs = lower.find("*arcs");
-  if (arcs == std::string::npos) return;
+  const std::string_view list = listSectionHeader(kept);
+  if (arcs == std::string::npos) {
+    if (!list.empty() && !unreadList_) unreadList_ = number;
+    return;
+  }
   inArcs_ = true;
+  if (!list.empty()) {
+    listSection(number, list, false);
+    return;
+  }
   if (kept.substr(arcs, 5) != "*Arcs") {
     report_.note(place(number), "the arcs line is written " + shown(kept.substr(arcs, 5)) +
                                     "; a run takes it in any capitals");
@@ -135,6 +177,11 @@ void NetworkChecker::headerLine(std::uint64_t number, std::string_view kept) {
 }
 
 void NetworkChecker::arcLine(std::uint64_t number, std::string_view kept) {
+  if (inList_) return;
+  if (const std::string_view list = listSectionHeader(kept); !list.empty()) {
+    listSection(number, list, true);
+    return;
+  }
   // As a run takes an arc line apart: tabs count as spaces, leading spaces
   // go, the first space splits it, the second number may follow more spaces.
   std::string line(kept);
@@ -151,6 +198,7 @@ void NetworkChecker::arcLine(std::uint64_t number, std::string_view kept) {
   const long long from = wholeNumber(first);
   const long long to = wholeNumber(second);
   ++arcs_;
+  if (from >= 1 && to >= 1 && from != to) ++(from < to ? lowerToHigher_ : higherToLower_);
   if (matrices_ <= 0) return;
   const std::string stop = ": a run stops there with \"Syntax error\"";
   if (to < 1 || to > matrices_) {
@@ -164,8 +212,7 @@ void NetworkChecker::arcLine(std::uint64_t number, std::string_view kept) {
       what = "the line " + shown(text) + " is not an arc of two node numbers" + stop +
              "; delete it or write it as two node numbers";
     } else {
-      what = "the arc " + shown(text) + " goes to " + noMatrix(to) + stop +
-             "; add a matrix for every node, or take the arc out";
+      what = "the arc " + shown(text) + " goes to " + noMatrix(to) + stop + "; " + keepFix();
     }
     report_.finding(name_ + " lines that stop a run", place(number), what);
     return;
@@ -173,8 +220,8 @@ void NetworkChecker::arcLine(std::uint64_t number, std::string_view kept) {
   if (from < 1 || from > matrices_) {
     report_.finding(name_ + " arcs from nodes without a matrix", place(number),
                     "the arc " + shown(text) + " comes from " + noMatrix(from) +
-                        ": a run gives it the value 0, which reads as two identical papers; "
-                        "add a matrix for every node, or take the arc out");
+                        ": a run gives it the value 0, which reads as two identical papers; " +
+                        keepFix());
     return;
   }
   // What follows the second number.
@@ -209,14 +256,42 @@ void NetworkChecker::finish(std::uint64_t lines) {
                                   "put the network exported by HistCite here");
     return;
   }
-  if (!inArcs_) {
+  if (!inArcs_ && unreadList_) {
+    report_.finding(name_, name_,
+                    "no line holds *Arcs: a run puts a value on no arc; the links are in the list "
+                    "section of line " + std::to_string(*unreadList_) +
+                        " (each line a node, then every node it links to), which a run does not "
+                        "read; convert the network with " + std::string(kConvert));
+  } else if (!inArcs_) {
     report_.finding(name_, name_,
                     "no line holds *Arcs: a run puts a value on no arc; the directed links must "
                     "follow a line *Arcs (an *Edges section is not read)");
+  } else if (inList_) {
+    // Said where the list section starts.
   } else if (arcs_ == 0) {
     report_.finding(name_, name_, "no line follows *Arcs: a run puts a value on no arc; "
                                   "list the arcs after the *Arcs line, one per line");
   }
+  reportDirection();
+}
+
+// HistCite numbers the papers in time order and writes each arc from the
+// citing paper to the cited one, so most arcs run from a higher number to a
+// lower. Most running the other way mean the network points from the cited
+// paper to the citing one: the values are the same (the value tables are
+// symmetric), but every citation the export and the drawing show is
+// reversed.
+void NetworkChecker::reportDirection() {
+  const std::uint64_t between = lowerToHigher_ + higherToLower_;
+  if (lowerToHigher_ <= between / 2) return;
+  report_.finding(name_ + " direction", name_,
+                  groupedCount(lowerToHigher_) + " of " + groupedCount(between) +
+                      " arcs run from a lower to a higher number: the network probably points "
+                      "from the cited to the citing paper (HistCite numbers papers in time order "
+                      "and writes each arc from the citing paper to the cited one); the values "
+                      "stay the same, but --export and --draw show every citation reversed; "
+                      "convert the network with " + std::string(kConvert) +
+                      ", which reverses it");
 }
 
 }  // namespace

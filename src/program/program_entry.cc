@@ -26,6 +26,7 @@
 #include "program/results_export.h"
 #include "program/run_summary.h"
 #include "program/run_sequence.h"
+#include "program/zero_pairs_note.h"
 
 namespace {
 
@@ -68,6 +69,11 @@ int runProgram(zephranol::GivenAnswers given) {
     if (status == 0 && ctx.figures.finished && !backend.streamOutput()) {
       writeToTerminal(summaryOfRun(ctx));
     }
+    if (ctx.figures.finished) {
+      const std::string note = zeroPairsNote(ctx.figures, ctx.given.onError);
+      const ssize_t ignored = ::write(STDERR_FILENO, note.data(), note.size());
+      (void)ignored;
+    }
     return status;
   } catch (const std::bad_alloc&) {
     reserve.reset();
@@ -100,7 +106,7 @@ int main(int argc, char** argv) {
     }
     case CommandLine::Action::Csv: {
       const int status = convertCsvFiles(posixFileSystem(), line.csvFiles, line.force,
-                                         std::cout, std::cerr);
+                                         std::cout, std::cerr, line.addOne);
       std::cout.flush();
       return status;
     }

@@ -207,11 +207,32 @@ std::string arcName(long citing, long cited) {
   return "the arc " + std::to_string(citing) + " " + std::to_string(cited);
 }
 
+// A list section (*Arcslist, *Edgeslist) where the arcs are read: a run
+// no longer writes one into hist2.txt, but a run of an earlier version did,
+// with the first two numbers of each list taken as an arc.
+std::optional<std::string> listSectionProblem(const Lines& network, std::size_t arcsLine) {
+  for (std::size_t i = arcsLine; i < network.size(); ++i) {
+    const std::string_view header = listSectionHeader(network[i]);
+    if (header.empty()) continue;
+    return std::string(kWeightedNetworkText) + " holds its arcs as a list section, " +
+           std::string(header) +
+           " (a node, then every node it links to), which the run that wrote it misread "
+           "as arcs of two nodes, so its values do not belong to the network's citations; "
+           "convert the network with zephranol --network FILE and run the program again";
+  }
+  return std::nullopt;
+}
+
 // The nodes of hist2.txt's vertex section (up to the arcs line or the next
-// section) and the arcs after its arcs line, with their values.
-void readWeightedNetwork(const Lines& network, RunResults& results) {
+// section) and the arcs after its arcs line, with their values; false, with
+// `problem` set, when its arcs are a list section.
+bool readWeightedNetwork(const Lines& network, RunResults& results, std::string& problem) {
   std::map<long, std::string> nodes;
   const std::size_t arcsLine = firstHolding(network, kArcsHeader);
+  if (std::optional<std::string> list = listSectionProblem(network, arcsLine)) {
+    problem = std::move(*list);
+    return false;
+  }
   bool inVertices = false;
   for (std::size_t i = 0; i < arcsLine; ++i) {
     const std::string_view line = network[i];
@@ -241,6 +262,7 @@ void readWeightedNetwork(const Lines& network, RunResults& results) {
     results.arcs.push_back(std::move(arc));
   }
   for (auto& [number, label] : nodes) results.nodes.push_back({number, std::move(label)});
+  return true;
 }
 
 using RevisionsByTransition = std::map<std::pair<long, long>, Revision>;
@@ -389,7 +411,9 @@ std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem
     return std::nullopt;
   }
   RunResults results;
-  readWeightedNetwork(Lines(networkLines.begin(), networkLines.end()), results);
+  if (!readWeightedNetwork(Lines(networkLines.begin(), networkLines.end()), results, problem)) {
+    return std::nullopt;
+  }
   if (results.arcs.empty()) return results;
 
   const std::optional<BodyPlace> all = measureBody(transitions, kTransitionsText, problem);

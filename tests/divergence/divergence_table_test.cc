@@ -97,6 +97,7 @@ TEST(DivergenceTable, RowsBeyondAMatrixEnd) {
 
   EXPECT_EQ(iij(1, 2), cell("188.72187554"));
   EXPECT_EQ(iij(2, 1), kAsterisks);
+  EXPECT_EQ(run.ctx.figures.pairsStoredAsZero, 1);
   ASSERT_EQ(run.raised.size(), 1u);
   EXPECT_EQ(run.raised[0].genCode, gen::kDataWidth);
   EXPECT_EQ(run.raised[0].operation, "MATR1");
@@ -165,6 +166,9 @@ TEST(DivergenceTable, ZeroCellsGiveAsterisksAndTheRunGoesOn) {
   }
   EXPECT_EQ(run.raised[0].operation, "MATR2");
   EXPECT_EQ(run.raised[1].operation, "MATR1");
+  // Both given up with Default: both pairs counted as stored as 0, for the
+  // line a run given --on-error default writes at its end.
+  EXPECT_EQ(run.ctx.figures.pairsStoredAsZero, 2);
 }
 
 TEST(DivergenceTable, MissingMatrixReadAfterRetry) {

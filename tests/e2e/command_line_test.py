@@ -19,6 +19,10 @@ SAMPLE_OPTIONS = ["--matrices", "8", "--rows=4", "--columns", "5", "--direction=
 # The same answers typed, each pause passed with Enter.
 SAMPLE_TYPED = b"\r8\r4\r5\rd\r\r"
 DIALOG_DEFAULT = b" (Quit, Default) "
+ZERO_PAIRS_LINE = (b"zephranol: %d pairs of matrices stored as 0 in iij.dbf (\"Data width error\" "
+                   b"answered with Default): a zero cell where the other matrix has a count "
+                   b"makes the divergence infinite; add one to every value of every matrix "
+                   b"(zephranol --csv --add-one FILE.csv...) and run again\n")
 
 
 def run_with(folder, args, keys=b""):
@@ -49,16 +53,17 @@ def zero_matrices(folder, count=3):
 
 
 class AnswersGiven(unittest.TestCase):
-    def same_run(self, prepare, args, keys_given, keys_typed):
+    def same_run(self, prepare, args, keys_given, keys_typed, stderr_added=b""):
         """A run with the options against a run with the answers piped: the
-        same standard output and error, status and files."""
+        same standard output and error (with `stderr_added` after it, what
+        only --on-error says), status and files."""
         given, typed = scratch_folder(self), scratch_folder(self)
         prepare(given)
         prepare(typed)
         with_options = run_with(given, args, keys_given)
         piped = run_program(typed, keys_typed)
         self.assertEqual(with_options.stdout, piped.stdout)
-        self.assertEqual(with_options.stderr, piped.stderr)
+        self.assertEqual(with_options.stderr, piped.stderr + stderr_added)
         self.assertEqual(with_options.returncode, piped.returncode)
         self.assertEqual(folder_bytes(given), folder_bytes(typed))
         return with_options
@@ -81,16 +86,18 @@ class AnswersGiven(unittest.TestCase):
 
     def test_on_error_answers_every_dialog_without_input(self):
         # stdin /dev/null: any key wait would end the run with status 1.
+        # Answered with Default unseen, the pairs stored as 0 are counted on
+        # standard error; answered by keys, the user saw every dialog.
         cases = [
-            ("default", b"d", 0),
-            ("quit", b"q", 1),
+            ("default", b"d", 0, ZERO_PAIRS_LINE % 6),
+            ("quit", b"q", 1, b""),
         ]
-        for answer, key, status in cases:
+        for answer, key, status, added in cases:
             with self.subTest(answer=answer):
                 args = ["--matrices=3", "--rows=1", "--columns=3", "--direction=D",
                         "--on-error=" + answer]
                 run = self.same_run(zero_matrices, args, None,
-                                    b"\r3\r1\r3\rD\r\r" + key * 10)
+                                    b"\r3\r1\r3\rD\r\r" + key * 10, added)
                 self.assertEqual(run.returncode, status, run.stderr)
                 self.assertIn(DIALOG_DEFAULT + key, run.stdout)
                 self.assertEqual(run.stdout.count(DIALOG_DEFAULT),
@@ -121,8 +128,9 @@ class WrongCommandLines(unittest.TestCase):
         cases = [
             (["--x"], "unknown option '--x'"),
             (["--rows", "abc"], "--rows: not a whole number: 'abc'"),
-            (["--matrices=0"], "--matrices: out of range, 1 to 1024: '0'"),
-            (["--columns=1025", "--rows=3"], "--columns: out of range, 1 to 1024: '1025'"),
+            (["--matrices=0"], "--matrices: out of range, 1 to 2046: '0'"),
+            (["--columns=2047", "--rows=3"], "--columns: out of range, 1 to 2046: '2047'"),
+            (["--add-one"], "--add-one: only with --csv"),
             (["--direction=E"], "--direction: not C, D or CD: 'E'"),
             (["--on-error=retry"], "--on-error: not quit or default: 'retry'"),
             (["--rows"], "--rows: no value given"),
@@ -238,6 +246,94 @@ class CsvTables(unittest.TestCase):
                 # The other file is still converted.
                 self.assertEqual([r["A"] for r in dbfread.DBF(os.path.join(folder, "Matr2.dbf"))],
                                  [1])
+
+    def test_exponent_forms_round_trip_exactly(self):
+        # As numpy.savetxt writes by default ("%.18e"), as spreadsheets and R
+        # write small numbers, and exponents that move every digit.
+        cells = [["1.000000000000000000e+00", "2.500000000000000000e+01", "1E-05"],
+                 ["0.000000000000000000e+00", "-7.5e-1", "1.2345e3"],
+                 ["3.000000000000000000e+00", "1.0000000000000000000000e-1", "12e-3"]]
+        expected = [["1", "25", "0.00001"], ["0", "-0.75", "1234.5"], ["3", "0.1", "0.012"]]
+        folder = scratch_folder(self)
+        csv_file(folder, "Matr1.csv", "a,b,c\n" + "".join(",".join(r) + "\n" for r in cells))
+        run = run_with(folder, ["--csv", "Matr1.csv"])
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+        table = dbfread.DBF(os.path.join(folder, "Matr1.dbf"))
+        rows = [[Decimal(str(record[name])) for name in ("A", "B", "C")] for record in table]
+        self.assertEqual(rows, [[Decimal(v) for v in row] for row in expected])
+        # The field holds the plain decimal text, digit for digit.
+        data = read_bytes(os.path.join(folder, "Matr1.dbf"))
+        self.assertIn(b"0.00001", data)
+        for exponent in (b"e+", b"e-", b"E-", b"e3"):
+            self.assertNotIn(exponent, data)
+
+    def test_exponent_forms_that_do_not_fit_are_refused(self):
+        cases = [
+            ("a\n1e-20\n", "written out exactly it is 0.00000000000000000001"),
+            ("a\n6.02e23\n", "written out exactly it is 602000000000000000000000"),
+            ("a\n1e400\n", "written out exactly it is 401 digits before the decimal mark"),
+        ]
+        for text, written in cases:
+            with self.subTest(text=text):
+                folder = scratch_folder(self)
+                csv_file(folder, "Matr1.csv", text)
+                run = run_with(folder, ["--csv", "Matr1.csv"])
+                self.assertEqual(run.returncode, 1)
+                self.assertIn(b"exponent", run.stderr)
+                self.assertIn(b"does not fit a numeric field", run.stderr)
+                self.assertIn(written.encode(), run.stderr)
+                self.assertFalse(os.path.exists(os.path.join(folder, "Matr1.dbf")))
+
+    def test_header_rows_and_row_names_are_noted(self):
+        folder = scratch_folder(self)
+        csv_file(folder, "Matr1.csv", "JASIS,SCIM,JDOC\n1,2,3\n")
+        csv_file(folder, "Matr2.csv", "SCIM,JASIS,JDOC\n4,5,6\n")
+        csv_file(folder, "Matr3.csv", "year,JASIS,SCIM\n1990,7,8\n")
+        run = run_with(folder, ["--csv", "Matr1.csv", "Matr2.csv", "Matr3.csv"])
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+        out = run.stdout.decode()
+        self.assertIn("Matr2.csv, note: its header row differs from Matr1.csv's: column SCIM "
+                      "stands where Matr1.csv has JASIS (and 1 more column differs); a run takes "
+                      "the columns by position, not by name, so put them in the same order in "
+                      "every file\n", out)
+        self.assertIn('Matr3.csv, note: column 1 ("year") is headed like row names or numbers '
+                      "but holds numbers, so it is taken as data", out)
+        self.assertIn("Matr3.csv, note: its header row differs from Matr1.csv's: column YEAR "
+                      "stands where Matr1.csv has JASIS (and 2 more columns differ)", out)
+        self.assertNotIn("Matr1.csv, note", out)
+        # The notes change nothing: the columns are taken as they stand.
+        self.assertEqual([r["YEAR"] for r in dbfread.DBF(os.path.join(folder, "Matr3.dbf"))],
+                         [1990])
+
+    def test_add_one_writes_every_value_plus_one(self):
+        folder = scratch_folder(self)
+        csv_file(folder, "Matr1.csv", "paper,a,b\nP1,0,9\nP2,2.5,1e-5\nP3,-0.25,0\n")
+        run = run_with(folder, ["--csv", "--add-one", "Matr1.csv"])
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+        self.assertTrue(run.stdout.endswith(b"Matr1.dbf: 3 records of 2 numeric fields, from "
+                                            b"Matr1.csv, every value plus one (--add-one)\n"),
+                        run.stdout)
+        rows = [[Decimal(str(r[n])) for n in ("A", "B")]
+                for r in dbfread.DBF(os.path.join(folder, "Matr1.dbf"))]
+        self.assertEqual(rows, [[Decimal("1"), Decimal("10")],
+                                [Decimal("3.5"), Decimal("1.00001")],
+                                [Decimal("0.75"), Decimal("1")]])
+
+    def test_add_one_gives_a_run_without_zero_dialogs(self):
+        # The matrices whose zeros stop every pair, converted plus one: no
+        # "Data width error", and a value on every arc.
+        folder = scratch_folder(self)
+        zero_matrices(folder)
+        for n in range(1, 4):
+            os.remove(os.path.join(folder, "Matr%d.dbf" % n))
+            csv_file(folder, "Matr%d.csv" % n,
+                     "a,b,c\n" + ",".join("0" if c == n else "1" for c in range(1, 4)) + "\n")
+        names = ["Matr%d.csv" % n for n in range(1, 4)]
+        self.assertEqual(run_with(folder, ["--csv", "--add-one"] + names).returncode, 0)
+        run = run_with(folder, ["--matrices=3", "--rows=1", "--columns=3", "--direction=D",
+                                "--on-error=default"], None)
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+        self.assertNotIn(b"Data width error", run.stdout)
 
     def test_an_existing_table_is_replaced_only_with_force(self):
         folder = scratch_folder(self)

@@ -74,8 +74,12 @@ class SummaryInATerminal(unittest.TestCase):
         self.assertEqual(piped.returncode, 0, piped.stderr)
         dialogs = piped.stdout.count(b"Data width error")
         self.assertGreater(dialogs, 0)
+        # --on-error default answered them unseen: standard error counts the
+        # pairs stored as 0, one dialog each.
+        self.assertTrue(piped.stderr.startswith(b"zephranol: %d pairs of matrices stored as 0 "
+                                                b"in iij.dbf" % dialogs), piped.stderr)
         below, err = self.run_in_pane(folder, "%s %s" % (BINARY, " ".join(options)))
-        self.assertEqual(err, b"")
+        self.assertEqual(err, piped.stderr)
         self.assertIn('Zero-cell dialogs answered ("Data width error"): %d.' % dialogs, below)
         self.assertIn("Matrices: 3, the first 2 rows and 2 columns of each (12 cells).", below)
 

@@ -215,5 +215,63 @@ TEST(ArcWeighting, Hist2ThatCannotBeCreatedLeavesTheLinesOnTheScreen) {
   EXPECT_FALSE(run.ctx.errors.endRequested());
 }
 
+// A list section, where a run would take its header as the arcs line or its
+// lines as arcs, stops the run at that line with the error that names the
+// form and the converter, before hist2.txt is touched.
+TEST(ArcWeighting, ListSectionStopsTheRunWhereItIsRead) {
+  const struct {
+    std::vector<std::string> lines;
+    std::string header;
+    int line;
+  } cases[] = {
+      {{"*Vertices 3", "*Arcslist", "1 2 3", "2 3"}, "*Arcslist", 2},
+      {{"*vertices 3", "*arcslist", "1 2 3"}, "*arcslist", 2},
+      {{"*Vertices 3", "  *ARCSLIST :1 \"cites\"", "1 2"}, "*ARCSLIST", 2},
+      {{"*Vertices 3", "*Arcs", "1 2", "*Edgeslist", "1 2 3"}, "*Edgeslist", 4},
+      {{"*Vertices 3", "*Arcs", "1 2", "*arcslist", "2 3"}, "*arcslist", 4},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    TestRun run;
+    run.writeValueTable("post.dbf", kPost);
+    writeBytes("histcite.net", networkText(c.lines));
+    writeBytes("hist2.txt", "earlier run");
+    weightNetworkArcs(run.ctx);
+    ASSERT_EQ(run.raised.size(), 1u) << c.header;
+    const RunError& e = run.raised[0];
+    EXPECT_EQ(e.subSystem, "SDF");
+    EXPECT_EQ(e.subCode, 1020u);
+    EXPECT_FALSE(e.canRetry || e.canDefault);
+    const std::string message = formatErrorMessage(e);
+    EXPECT_NE(message.find("histcite.net line " + std::to_string(c.line) +
+                           " opens a list section, " + c.header),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("zephranol --network FILE"), std::string::npos) << message;
+    EXPECT_TRUE(run.ctx.errors.endRequested());
+    EXPECT_EQ(readBytes("hist2.txt"), "earlier run");
+  }
+}
+
+// Sections that are no list section, and list sections a run never reads
+// arcs from (before the arcs line), change nothing.
+TEST(ArcWeighting, OtherSectionsAreNoListSection) {
+  const std::vector<std::vector<std::string>> networks = {
+      {"*Vertices 3", "*Edgeslist", "1 2 3", "*Arcs", "1 2"},
+      {"*Vertices 3", "*Arcs :1 \"list\"", "1 2"},
+  };
+  for (const auto& lines : networks) {
+    ScratchDir dir;
+    TestRun run;
+    run.writeValueTable("post.dbf", kPost);
+    writeBytes("histcite.net", networkText(lines));
+    weightNetworkArcs(run.ctx);
+    EXPECT_TRUE(run.raised.empty()) << lines[1];
+    std::vector<std::string> expected = lines;
+    expected.back() = "1 2 188.72187554";
+    EXPECT_EQ(readBytes("hist2.txt"), transcriptBytes(expected)) << lines[1];
+  }
+}
+
 }  // namespace
 }  // namespace zephranol::networktest

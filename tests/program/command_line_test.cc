@@ -36,8 +36,8 @@ TEST(CommandLine, Errors) {
       {{"--rows=4294967296"}, "--rows: out of range, 1 to 4294967295: '4294967296'"},
       {{"--rows=99999999999999999999999"},
        "--rows: out of range, 1 to 4294967295: '99999999999999999999999'"},
-      {{"--matrices=1025"}, "--matrices: out of range, 1 to 1024: '1025'"},
-      {{"--columns", "2000"}, "--columns: out of range, 1 to 1024: '2000'"},
+      {{"--matrices=2047"}, "--matrices: out of range, 1 to 2046: '2047'"},
+      {{"--columns", "3000"}, "--columns: out of range, 1 to 2046: '3000'"},
       {{"--rows"}, "--rows: no value given"},
       {{"--direction=x"}, "--direction: not C, D or CD: 'x'"},
       {{"--direction=DC"}, "--direction: not C, D or CD: 'DC'"},
@@ -47,6 +47,10 @@ TEST(CommandLine, Errors) {
       {{"extra"}, "unexpected argument 'extra'"},
       {{"--", "--help"}, "unexpected argument '--help'"},
       {{"--force"}, "--force: only with --csv or --network"},
+      {{"--add-one"}, "--add-one: only with --csv"},
+      {{"--export", "--add-one"}, "--add-one: only with --csv"},
+      {{"--check", "--add-one"}, "--add-one: only with --csv"},
+      {{"--network", "--add-one", "a.net"}, "--add-one: only with --csv"},
       {{"--csv"}, "--csv: no CSV file named"},
       {{"--csv", "--check", "a.csv"}, "--csv: cannot be combined with --check"},
       {{"--csv", "a.csv", "--rows=3"}, "--csv: cannot be combined with --rows"},
@@ -79,6 +83,10 @@ TEST(CommandLine, Accepted) {
        Action::Run, 8, 4, 5, "d", DialogAnswer::Ask},
       {{"--rows=4294967295", "--matrices=1024", "--columns=1024", "--direction", "cD"},
        Action::Run, 1024, 4294967295L, 1024, "cD", DialogAnswer::Ask},
+      // The table format's field limit, beyond the start-up text's 1024.
+      {{"--matrices=2046", "--columns=2046"}, Action::Run, 2046, {}, 2046, {}, DialogAnswer::Ask},
+      {{"--matrices=1059", "--columns", "1100"}, Action::Run, 1059, {}, 1100, {},
+       DialogAnswer::Ask},
       {{"--rows=3", "--rows=7"}, Action::Run, {}, 7, {}, {}, DialogAnswer::Ask},  // the last wins
       {{"--on-error=default"}, Action::Run, {}, {}, {}, {}, DialogAnswer::Default},
       {{"--on-error", "quit"}, Action::Run, {}, {}, {}, {}, DialogAnswer::Quit},
@@ -111,7 +119,12 @@ TEST(CommandLine, CsvFilesAndForce) {
   const CommandLine& line = std::get<CommandLine>(r);
   EXPECT_EQ(line.action, CommandLine::Action::Csv);
   EXPECT_TRUE(line.force);
+  EXPECT_FALSE(line.addOne);
   EXPECT_EQ(line.csvFiles, (std::vector<std::string>{"Matr1.csv", "-odd.csv"}));
+  const auto plusOne = parse({"--add-one", "--csv", "Matr1.csv"});
+  ASSERT_TRUE(std::holds_alternative<CommandLine>(plusOne));
+  EXPECT_TRUE(std::get<CommandLine>(plusOne).addOne);
+  EXPECT_FALSE(std::get<CommandLine>(plusOne).force);
 }
 
 TEST(CommandLine, GivenAnswersAreTheTextsTyped) {
@@ -190,9 +203,9 @@ TEST(CommandLine, NetworkTakesItsFilesAndOptions) {
 TEST(CommandLine, UsageNamesEveryOptionAndTheLimits) {
   const std::string usage = usageText();
   for (const char* option : {"--matrices", "--rows", "--columns", "--direction", "--on-error",
-                             "--check", "--csv", "--force", "--export", "--draw", "--help",
-                             "--network", "--top", "--years", "--keep", "--papers", "--as-is",
-                             "--version", "1024"}) {
+                             "--check", "--csv", "--force", "--add-one", "--export", "--draw",
+                             "--help", "--network", "--top", "--years", "--keep", "--papers",
+                             "--as-is", "--version", "1 to 2046"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(versionText(), "zephranol 1.0\n");

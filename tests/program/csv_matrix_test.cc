@@ -64,7 +64,12 @@ TEST(CsvMatrix, CellNumbers) {
       {"-0.000", ',', true, "0.000"},
       {"1,5", ';', true, "1.500"},
       {"1,5", ',', false, ""},
-      {"1e3", ',', false, ""},
+      {"1e3", ',', true, "1000.000"},
+      {"1e", ',', false, ""},
+      {"e3", ',', false, ""},
+      {"1e+", ',', false, ""},
+      {"1e3.5", ',', false, ""},
+      {"1 e3", ',', false, ""},
       {"abc", ',', false, ""},
       {"", ',', false, ""},
       {".", ',', false, ""},
@@ -80,6 +85,107 @@ TEST(CsvMatrix, CellNumbers) {
     EXPECT_EQ(text.size(), 12u);
     text.erase(0, text.find_first_not_of(' '));
     EXPECT_EQ(text, c.text) << c.cell;
+  }
+}
+
+// Numbers in exponent form written out exactly from their text: as numpy
+// writes them, as spreadsheets do, and ones no binary double holds exactly.
+TEST(CsvMatrix, ExponentFormsWrittenOutExactly) {
+  const struct {
+    const char* cell;
+    char separator;
+    const char* written;  // sign, whole part, "." and fraction
+  } cases[] = {
+      {"1.000000000000000000e+00", ',', "1"},
+      {"0.000000000000000000e+00", ',', "0"},
+      {"-0.0e+05", ',', "0"},
+      {"1E-05", ',', "0.00001"},
+      {"1e-5", ',', "0.00001"},
+      {"2.500000000000000000e+01", ',', "25"},
+      {"1.234500000000000000e+03", ',', "1234.5"},
+      {"-7.5e-1", ',', "-0.75"},
+      {"+3E2", ',', "300"},
+      {"0.1e1", ',', "1"},
+      {"000.00123e3", ',', "1.23"},
+      {"123.456e-2", ',', "1.23456"},
+      {"1,5e2", ';', "150"},
+      {".5e1", ',', "5"},
+      {"5.e-1", ',', "0.5"},
+      // Not 0.1000000000000000055511151231257827 as a double would give.
+      {"1.0000000000000000000000e-1", ',', "0.1"},
+      {"9007199254740993e0", ',', "9007199254740993"},
+  };
+  for (const auto& c : cases) {
+    const auto n = parseCellNumber(c.cell, c.separator);
+    ASSERT_TRUE(n) << c.cell;
+    EXPECT_TRUE(n->exponent) << c.cell;
+    EXPECT_FALSE(n->tooLong) << c.cell;
+    const std::string written = (n->negative ? "-" : "") + (n->whole.empty() ? "0" : n->whole) +
+                                (n->fraction.empty() ? "" : "." + n->fraction);
+    EXPECT_EQ(written, c.written) << c.cell;
+  }
+  // Too many digits to write out: counted, not written.
+  const auto huge = parseCellNumber("1e999999999999", ',');
+  ASSERT_TRUE(huge);
+  EXPECT_TRUE(huge->tooLong);
+  EXPECT_TRUE(huge->whole.empty());
+  const auto tiny = parseCellNumber("1e-400", ',');
+  ASSERT_TRUE(tiny);
+  EXPECT_TRUE(tiny->tooLong);
+  EXPECT_EQ(tiny->fractionDigits, 400u);
+}
+
+TEST(CsvMatrix, PlusOneIsExact) {
+  const struct {
+    const char* cell;
+    const char* plusOne;
+  } cases[] = {
+      {"0", "1"},       {"9", "10"},          {"999.5", "1000.5"},   {"0.25", "1.25"},
+      {"-3", "-2"},     {"-1", "0"},          {"-1.5", "-0.5"},      {"-10.75", "-9.75"},
+      {"-0.25", "0.75"}, {"-0.001", "0.999"}, {"-0.5", "0.5"},       {"1e-5", "1.00001"},
+  };
+  for (const auto& c : cases) {
+    const auto n = parseCellNumber(c.cell, ',');
+    ASSERT_TRUE(n) << c.cell;
+    const CellNumber p = plusOne(*n);
+    const std::string written = (p.negative ? "-" : "") + (p.whole.empty() ? "0" : p.whole) +
+                                (p.fraction.empty() ? "" : "." + p.fraction);
+    EXPECT_EQ(written, c.plusOne) << c.cell;
+  }
+}
+
+TEST(CsvMatrix, AddOneLaysOutEveryValuePlusOne) {
+  MatrixOptions options;
+  options.addOne = true;
+  const MatrixPlan plan = planMatrixTable(parseCsv("a,b\n0,9\n2.5,0\n"), options);
+  ASSERT_TRUE(plan.layout) << plan.refusal;
+  EXPECT_TRUE(plan.layout->plusOne);
+  ASSERT_EQ(plan.layout->fields.size(), 2u);
+  EXPECT_EQ(plan.layout->fields[0].length, 3u);  // "3.5"
+  EXPECT_EQ(plan.layout->fields[1].length, 2u);  // "10"
+  EXPECT_EQ(plan.layout->records[0], "1.010");
+  EXPECT_EQ(plan.layout->records[1], "3.5 1");
+  EXPECT_FALSE(planMatrixTable(parseCsv("a\n1\n")).layout->plusOne);
+}
+
+TEST(CsvMatrix, RowNameHeadersOverNumbers) {
+  const struct {
+    const char* csv;
+    const char* rowName;  // "" for none
+  } cases[] = {
+      {"id,a\n1,2\n", "id"},
+      {" Year ,a\n1990,2\n", "Year"},
+      {"ROW,a\n1,2\n", "ROW"},
+      {"index,a\n0,2\n", "index"},
+      {"a,b\n1,2\n", ""},
+      {",a\n1,2\n", ""},       // an empty header cell: left out as labels
+      {"id,a\nP1,2\n", ""},    // labels: left out
+      {"identity,a\n1,2\n", ""},
+  };
+  for (const auto& c : cases) {
+    const MatrixPlan plan = planMatrixTable(parseCsv(c.csv));
+    ASSERT_TRUE(plan.layout) << c.csv;
+    EXPECT_EQ(plan.layout->rowNameHeader, c.rowName) << c.csv;
   }
 }
 
@@ -145,6 +251,19 @@ TEST(CsvMatrix, Refusals) {
                                     "holds at most 19"},
       {"a\n0.1234567890123456\n", "column 1 (A): numbers with 16 decimals, a numeric field "
                                   "holds at most 15"},
+      {"a\n1\n1e-20\n", "line 3, column 1: the number '1e-20' in exponent form does not fit a "
+                        "numeric field: written out exactly it is 0.00000000000000000001, and a "
+                        "numeric field holds at most 19 characters with at most 15 decimals"},
+      {"a\n1e20\n", "line 2, column 1: the number '1e20' in exponent form does not fit a "
+                     "numeric field: written out exactly it is 100000000000000000000, and a "
+                     "numeric field holds at most 19 characters with at most 15 decimals"},
+      {"a\n-1.5e400\n", "line 2, column 1: the number '-1.5e400' in exponent form does not fit "
+                         "a numeric field: written out exactly it is 401 digits before the "
+                         "decimal mark, and a numeric field holds at most 19 characters with at "
+                         "most 15 decimals"},
+      // Each fits on its own, not both in one field.
+      {"a\n1e17\n1e-5\n", "column 1 (A): numbers of 24 characters, a numeric field holds at "
+                          "most 19 (numbers in exponent form counted as written out exactly)"},
   };
   for (const auto& c : cases) {
     const MatrixPlan plan = planMatrixTable(parseCsv(c.csv));

@@ -308,6 +308,33 @@ INSTANTIATE_TEST_SUITE_P(
                   kNone, "histcite.net line 8: the arc 2 -> 1 comes a second time", 1},
         CheckCase{"self-loop", [] { write("histcite.net", kNet + "2 2\r\n"); }, kNone,
                   "histcite.net line 6: the arc \"2 2\" links a node to itself", 1},
+        CheckCase{"arcs list section",
+                  [] { write("histcite.net", "*Vertices 3\r\n*Arcslist\r\n3 1 2\r\n2 1\r\n"); },
+                  kNone,
+                  "histcite.net line 2: \"*Arcslist\" opens a list section (each line a node, "
+                  "then every node it links to), which a run cannot read arcs from", 1},
+        CheckCase{"edges list section after the arcs",
+                  [] { write("histcite.net", kNet + "2 1\r\n*edgeslist\r\n3 1 2\r\n"); },
+                  kNone, "histcite.net line 7: \"*edgeslist\" opens a list section", 1},
+        CheckCase{"edges list section without arcs",
+                  [] { write("histcite.net", "*Vertices 3\r\n*Edgeslist\r\n3 1 2\r\n"); },
+                  kNone, "histcite.net: no line holds *Arcs: a run puts a value on no arc; the "
+                         "links are in the list section of line 2", 1},
+        CheckCase{"arcs from the cited paper",
+                  [] { write("histcite.net", kNet + "1 2\r\n1 3\r\n3 2\r\n"); }, kNone,
+                  "histcite.net: 2 of 3 arcs run from a lower to a higher number: the network "
+                  "probably points from the cited to the citing paper", 1},
+        CheckCase{"arcs as often one way as the other",
+                  [] { write("histcite.net", kNet + "1 2\r\n3 1\r\n"); }, kNone,
+                  "Answers that fit:", 0},
+        CheckCase{"columns named otherwise",
+                  [] {
+                    write("Matr3.dbf", matrixWith({{"1", "2", "3"}, {"4", "5", "6"}},
+                                                  {{"COUNT2"}, {"COUNT1"}, {"COUNT3"}}));
+                  },
+                  kNone,
+                  "Matr3.dbf field 1: named COUNT2, where Matr1.dbf has COUNT1 (and 1 more "
+                  "field named otherwise): a run takes the columns by position", 1},
         CheckCase{"one matrix asked", nullptr, CheckedAnswers{1, 2, 3, "D"},
                   "answers: --matrices 1: a divergence needs two matrices or more", 1}),
     [](const ::testing::TestParamInfo<CheckCase>& info) {

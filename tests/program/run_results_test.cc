@@ -175,6 +175,23 @@ TEST(RunResults, AFolderWithoutOneFinishedRunNamesWhatIsMissing) {
          fs.files["arcvals2.txt"] = transcript(withHeader({"3 2 2.0 c Green", "x", "y", ""}));
        },
        {"arcvals2.txt holds lines that are not revisions"}},
+      // As an earlier version wrote a list section: the first two numbers of
+      // each list taken as one arc.
+      {"arcs as a list section",
+       [](MemoryFileSystem& fs) {
+         std::vector<std::string> lines = withHeader({"2 1 1.00000000", "3 1 2 10.00000000"});
+         lines[4] = "*arcslist";
+         fs.files["hist2.txt"] = transcript(lines);
+       },
+       {"hist2.txt holds its arcs as a list section, *arcslist (a node, then every node it "
+        "links to)",
+        "zephranol --network FILE"}},
+      {"a list section after the arcs",
+       [](MemoryFileSystem& fs) {
+         fs.files["hist2.txt"] = transcript(
+             withHeader({"2 1 1.00000000", "*Edgeslist", "3 1 2 10.00000000"}));
+       },
+       {"a list section, *Edgeslist"}},
   };
   for (const BrokenRun& c : cases) {
     SCOPED_TRACE(c.name);
