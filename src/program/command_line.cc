@@ -11,7 +11,8 @@ namespace zephranol {
 namespace {
 
 enum class Option {
-  Help, Version, Check, Csv, Export, Draw, Force, Matrices, Rows, Columns, Direction, OnError
+  Help, Version, Check, Csv, Export, Draw, Force, Matrices, Rows, Columns, Direction, OnError,
+  Top, All
 };
 
 struct OptionSpec {
@@ -34,7 +35,12 @@ constexpr std::array kOptions = {
     OptionSpec{"--columns", "", Option::Columns, true},
     OptionSpec{"--direction", "", Option::Direction, true},
     OptionSpec{"--on-error", "", Option::OnError, true},
+    OptionSpec{"--top", "", Option::Top, true},
+    OptionSpec{"--all", "", Option::All, false},
 };
+
+// The most papers --top takes: any network the tables can hold.
+constexpr long kMaxTop = 2147483647L;
 
 const OptionSpec* findOption(std::string_view name) {
   for (const OptionSpec& spec : kOptions) {
@@ -129,6 +135,11 @@ struct Parser {
         line.direction = std::string(value);
         break;
       }
+      case Option::Top:
+        return number(spec.name, value, kMaxTop, line.top);
+      case Option::All:
+        line.all = true;
+        break;
       case Option::OnError:
         if (value == "quit") {
           line.onError = DialogAnswer::Quit;
@@ -155,6 +166,9 @@ struct Parser {
     if (help || version) {
       line.action = help ? CommandLine::Action::Help : CommandLine::Action::Version;
       return std::nullopt;
+    }
+    if (!draw && (line.top || line.all)) {
+      return CommandLineError{std::string(line.top ? "--top" : "--all") + ": only with --draw"};
     }
     if (exportResults) {
       if (check || csv || draw) {
@@ -189,7 +203,15 @@ struct Parser {
       if (!answerOption.empty()) {
         return CommandLineError{"--draw: cannot be combined with " + answerOption};
       }
-      if (!operands.empty()) return CommandLineError{"unexpected argument " + quoted(operands[0])};
+      if (line.top && line.all) return CommandLineError{"--all: cannot be combined with --top"};
+      if (operands.size() > 1) return CommandLineError{"unexpected argument " + quoted(operands[1])};
+      if (!operands.empty()) {
+        if (!pictureFormatOf(operands[0])) {
+          return CommandLineError{"--draw: the file's name must end in .svg, .pdf or .png: " +
+                                  quoted(operands[0])};
+        }
+        line.drawFile = operands[0];
+      }
       line.action = CommandLine::Action::Draw;
       return std::nullopt;
     }
@@ -258,9 +280,15 @@ std::string versionText() { return "zephranol 1.0\n"; }
 // The --draw lines of the usage text: what it does, or why this build lacks it.
 constexpr const char* kDrawUsage =
     kDrawingBuiltIn
-        ? "      --draw             draw the citation network of the finished run in the\n"
-          "                         working folder, laid out in time, as\n"
-          "                         historiograph.svg\n"
+        ? "      --draw [FILE]      draw the citation network of the finished run in the\n"
+          "                         working folder as a historiograph, in rows by year,\n"
+          "                         with the values on the arcs and a table of the\n"
+          "                         papers, to FILE (.svg, .pdf or .png) or\n"
+          "                         historiograph.svg; a run of more than 60 papers\n"
+          "                         draws its 40 most cited\n"
+          "      --top N            with --draw: the N papers most cited within the\n"
+          "                         network\n"
+          "      --all              with --draw: every paper, those without arcs too\n"
         : "      --draw             not in this build: it was built without Graphviz's\n"
           "                         library (libgvc, libcgraph)\n";
 
@@ -268,7 +296,7 @@ std::string usageText() {
   return std::string("Usage: zephranol [OPTION]...\n"
          "       zephranol --csv [--force] FILE.csv...\n"
          "       zephranol --export\n"
-         "       zephranol --draw\n"
+         "       zephranol --draw [--top N | --all] [FILE.svg|FILE.pdf|FILE.png]\n"
          "Computes the Kullback-Leibler divergence between the matrices Matr1.dbf,\n"
          "Matr2.dbf, ... of the working folder and puts the values on the arcs of the\n"
          "citation network histcite.net. Every question not answered here is asked.\n"

@@ -34,6 +34,9 @@ struct CommandLine {
   DialogAnswer onError = DialogAnswer::Ask;
   bool force = false;                    // --csv replaces existing tables
   std::vector<std::string> csvFiles;
+  std::optional<long> top;               // --draw --top N: the N most cited papers
+  bool all = false;                      // --draw --all: every paper
+  std::optional<std::string> drawFile;   // --draw FILE: the picture's file
 };
 
 // What is wrong, as one line without the program's name, e.g.
