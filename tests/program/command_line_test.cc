@@ -145,7 +145,28 @@ TEST(CommandLine, Draw) {
   EXPECT_EQ(std::get<CommandLine>(r).action, CommandLine::Action::Draw);
   EXPECT_EQ(errorOf({"--draw", "--check"}), "--draw: cannot be combined with --check");
   EXPECT_EQ(errorOf({"--direction=d", "--draw"}), "--draw: cannot be combined with --direction");
-  EXPECT_EQ(errorOf({"--draw", "x.net"}), "unexpected argument 'x.net'");
+  EXPECT_EQ(errorOf({"--draw", "x.net"}),
+            "--draw: the file's name must end in .svg, .pdf or .png: 'x.net'");
+  EXPECT_EQ(errorOf({"--draw", "a.svg", "b.svg"}), "unexpected argument 'b.svg'");
+  EXPECT_EQ(errorOf({"--draw", "--top", "0"}), "--top: out of range, 1 to 2147483647: '0'");
+  EXPECT_EQ(errorOf({"--draw", "--top", "x"}), "--top: not a whole number: 'x'");
+  EXPECT_EQ(errorOf({"--draw", "--top=5", "--all"}), "--all: cannot be combined with --top");
+  EXPECT_EQ(errorOf({"--top=5"}), "--top: only with --draw");
+  EXPECT_EQ(errorOf({"--export", "--all"}), "--all: only with --draw");
+  // The selection and the file, in either order.
+  for (const auto& args : {std::vector<std::string_view>{"--draw", "--top", "12", "h.PNG"},
+                           std::vector<std::string_view>{"h.PNG", "--top=12", "--draw"}}) {
+    const auto chosen = parseCommandLine(args);
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(chosen));
+    const CommandLine& line = std::get<CommandLine>(chosen);
+    EXPECT_EQ(line.top, 12);
+    EXPECT_FALSE(line.all);
+    EXPECT_EQ(line.drawFile, "h.PNG");
+  }
+  const auto all = parse({"--draw", "--all", "x.pdf"});
+  ASSERT_TRUE(std::holds_alternative<CommandLine>(all));
+  EXPECT_TRUE(std::get<CommandLine>(all).all);
+  EXPECT_FALSE(std::get<CommandLine>(r).drawFile.has_value());
   EXPECT_EQ(errorOf({"--draw", "--force"}), "--force: only with --csv");
   EXPECT_EQ(usageText().find("not in this build"), std::string::npos);
 }
@@ -153,7 +174,7 @@ TEST(CommandLine, Draw) {
 TEST(CommandLine, UsageNamesEveryOptionAndTheLimits) {
   const std::string usage = usageText();
   for (const char* option : {"--matrices", "--rows", "--columns", "--direction", "--on-error",
-                             "--check", "--csv", "--force", "--export", "--draw", "--help",
+                             "--check", "--csv", "--force", "--export", "--draw", "--top", "--all", "--help",
                              "--version", "1024"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
