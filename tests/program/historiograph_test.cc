@@ -71,7 +71,7 @@ TEST(Historiograph, PapersRowsAndArcs) {
 TEST(Historiograph, Utf8Labels) {
   RunResults r;
   r.nodes = {{1, "MÜLLER, 1998"}, {2, "Œ ‘QUOTED’, 1999"}};
-  const Historiograph plan = planHistoriograph(r);
+  const Historiograph plan = planHistoriograph(r, DrawChoice{std::nullopt, true});
   EXPECT_EQ(plan.papers[0].title, "1: MÜLLER, 1998");
   EXPECT_EQ(plan.papers[1].title, "2: Œ ‘QUOTED’, 1999");
 }

@@ -78,8 +78,10 @@ TEST(ResultsExport, WritesBothFilesOfAFinishedRun) {
             "citations.graphml: 2 nodes and 1 arc\n"
             "Labels with bytes above 127 read as Windows-1252 (they are not UTF-8)\n");
   EXPECT_EQ(fs.files["citations.csv"],
-            "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg\r\n"
-            "2,1,B\xc3\xa9,\"A, 1998\",5.00000000,false,,,\r\n");
+            "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg,"
+            "citing_year,cited_year\r\n"
+            "2,1,B\xc3\xa9,\"A, 1998\",5.00000000,false,,,,,1998\r\n");
+  EXPECT_FALSE(fs.exists("citations.csv.part"));
   EXPECT_NE(fs.files["citations.graphml"].find("<edge id=\"e1\" source=\"2\" target=\"1\">"),
             std::string::npos);
 }
