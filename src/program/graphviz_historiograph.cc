@@ -32,6 +32,11 @@ constexpr double kPointsPerInch = 72;
 constexpr double kLabelCharacterWidth = 6.2;
 constexpr double kNumberColumnWidth = 30;
 constexpr double kMargin = 12;
+// Beyond this many arcs the revised arcs are drawn solid and without their
+// "via k" (which stays on hover): at 3,000 arcs the dots and the labels
+// take a browser most of its time to draw, and the labels cover one
+// another.
+constexpr std::size_t kPlainBeyond = 1000;
 
 // cgraph takes its texts as char* but copies them and never writes them.
 char* text(const std::string& s) { return const_cast<char*>(s.c_str()); }
@@ -106,6 +111,8 @@ class Builder {
   Agnode_t* key() const { return key_; }
 
  private:
+  bool plain() const { return plan_.arcs.size() > kPlainBeyond; }
+
   void addRow(std::size_t i) {
     const RowLabel& row = layout_.rows[i];
     if (row.text.empty()) return;
@@ -155,7 +162,10 @@ class Builder {
       width = c.width;
     }
     set(e, "penwidth", number(width));
-    if (arc.revised) {
+    if (arc.revised && plain()) {
+      set(e, "class", "arc revised");
+      set(e, "color", kRevisedColour);
+    } else if (arc.revised) {
       set(e, "class", "arc revised");
       set(e, "color", kRevisedColour);
       set(e, "style", "dotted");
@@ -173,6 +183,7 @@ class Builder {
   void addKey() {
     KeyContents what;
     what.tableRows = layout_.tableRows;
+    what.revisedSolid = plain();
     for (const DrawnArc& arc : plan_.arcs) {
       what.revisedArcs = what.revisedArcs || arc.revised;
       what.valuelessArcs = what.valuelessArcs || !arc.amount;

@@ -93,7 +93,12 @@ std::string keyLabel(const Historiograph& plan, const ValueScale& scale, const K
     out += "<TR>" + swatch(kNoValueColour, 1) + "<TD ALIGN=\"LEFT\">" +
            font(kKeyFontSize, "no value (the run wrote asterisks)") + "</TD></TR>";
   }
-  if (what.revisedArcs) {
+  if (what.revisedArcs && what.revisedSolid) {
+    out += "<TR>" + swatch(kRevisedColour, 1.5) + "<TD ALIGN=\"LEFT\">" +
+           font(kKeyFontSize, "red: revised, a path via another paper has the smaller value "
+                              "(which paper: on hover)") +
+           "</TD></TR>";
+  } else if (what.revisedArcs) {
     out += "<TR><TD>" + font(kKeyFontSize, "<B>\u00b7 \u00b7 \u00b7 \u00b7</B>", kRevisedColour) +
            "</TD><TD ALIGN=\"LEFT\">" +
            font(kKeyFontSize, "red, dotted: revised, a path via paper k (\u201cvia k\u201d) has the smaller value") +

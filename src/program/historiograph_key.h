@@ -23,6 +23,7 @@ inline constexpr std::size_t kTableLabelLength = 64;
 struct KeyContents {
   bool revisedArcs = false;  // the legend explains red and dotted
   bool valuelessArcs = false;
+  bool revisedSolid = false;  // a large drawing's revised arcs: red, not dotted, no "via k"
   std::size_t tableRows = 1;  // papers per column of the table
 };
 
