@@ -8,7 +8,8 @@
 #   test   the build's needs and what the tests use: Ninja, GoogleTest,
 #          Google Benchmark, tmux, strace, unshare, and the independent readers
 #          of the output files (dbfread, networkx, igraph, GDAL's ogrinfo, a
-#          headless browser and an image reader for the historiograph)
+#          headless browser, an image reader and a PDF renderer for the
+#          historiograph)
 #   check  the test's needs and clang with its runtime libraries, for the fuzz
 #          targets and the second compiler's builds
 # Installs Debian packages with apt-get, as root or through sudo.
@@ -18,7 +19,8 @@ build_packages=(cmake g++ python3)
 drawing_packages=(pkg-config libgraphviz-dev)
 graphml_packages=(libexpat1-dev)
 test_packages=(ninja-build libgtest-dev libbenchmark-dev tmux strace util-linux
-               python3-dbfread python3-networkx python3-igraph gdal-bin chromium python3-pil)
+               python3-dbfread python3-networkx python3-igraph gdal-bin chromium python3-pil
+               poppler-utils)
 check_packages=(clang libclang-rt-dev)
 
 missing=()

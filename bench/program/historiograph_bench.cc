@@ -1,6 +1,7 @@
 // The historiograph of a large network laid out and drawn: 1024 papers over
 // 31 years and 3000 citation arcs, each from a paper to an earlier one, a
-// tenth of them revised; with and without the rows by year.
+// tenth of them revised; with and without the rows by year, all of it
+// (--all) and the default selection of the 40 most cited.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -43,11 +44,12 @@ void drawLargeNetwork(benchmark::State& state) {
     state.SkipWithError("built without Graphviz's library");
     return;
   }
-  const Historiograph plan = planHistoriograph(network(state.range(0) != 0));
+  const Historiograph plan = planHistoriograph(
+      network(state.range(0) != 0), DrawChoice{std::nullopt, state.range(1) != 0});
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string problem;
-    const auto svg = historiographSvg(plan, problem);
+    const auto svg = historiographPicture(plan, PictureFormat::Svg, problem);
     if (!svg) {
       state.SkipWithError(problem.c_str());
       return;
@@ -56,7 +58,12 @@ void drawLargeNetwork(benchmark::State& state) {
   }
   state.counters["svg_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(drawLargeNetwork)->ArgName("years")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)
+BENCHMARK(drawLargeNetwork)
+    ->ArgNames({"years", "all"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 }  // namespace

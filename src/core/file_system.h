@@ -6,6 +6,7 @@
 // them with dosErrorCode when they raise a RunError.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,15 @@ class FileSystem {
   // 0 on success, else the errno.
   virtual int remove(const std::string& name) = 0;
   virtual bool exists(const std::string& name) = 0;
+  // Gives the file `from` the name `to` in one step, replacing what `to`
+  // named: a reader of `to` sees the old file or the new one, never a file
+  // half written. 0 on success, else the errno (ENOSYS where the file
+  // system cannot rename).
+  virtual int rename(const std::string& from, const std::string& to) {
+    (void)from;
+    (void)to;
+    return ENOSYS;
+  }
   // The names of the entries of `folder` (empty: the working folder), in no
   // particular order; none when it cannot be read. A file system that does
   // not list its folders finds every file under its exact name only.

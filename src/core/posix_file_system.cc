@@ -4,6 +4,7 @@
 // written through a symbolic link or another name of an existing file, and
 // the names of a folder read with readdir.
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -277,6 +278,10 @@ class PosixFileSystem final : public FileSystem {
       }
     }
     return std::make_unique<PosixFile>(fd);
+  }
+
+  int rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
 
   // A file that another opener holds exclusively is not deleted: POSIX would

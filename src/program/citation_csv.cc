@@ -3,12 +3,15 @@
 
 #include <map>
 
+#include "program/historiograph.h"
+
 namespace zephranol {
 
 namespace {
 constexpr std::string_view kRowEnd = "\r\n";
 constexpr std::string_view kHeader =
-    "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg";
+    "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg,citing_year,"
+    "cited_year";
 
 // A value text as the reports hold it. A run writes plain ASCII numbers; the
 // bytes of a report changed by hand are made UTF-8 as a label's would be,
@@ -31,8 +34,10 @@ std::string csvField(std::string_view text) {
 
 std::string citationsCsv(const RunResults& results, LabelBytes labels) {
   std::map<long, std::string> labelOf;
+  std::map<long, std::string> yearOf;
   for (const ResultNode& node : results.nodes) {
     labelOf[node.number] = csvField(labelToUtf8(node.label, labels));
+    if (const auto year = labelYear(node.label)) yearOf[node.number] = std::to_string(*year);
   }
   std::string out(kHeader);
   out += kRowEnd;
@@ -46,6 +51,7 @@ std::string citationsCsv(const RunResults& results, LabelBytes labels) {
     } else {
       out += ",,";
     }
+    out += ',' + yearOf[arc.citing] + ',' + yearOf[arc.cited];
     out += kRowEnd;
   }
   return out;

@@ -8,6 +8,8 @@
 //   revised                    true or false
 //   via, first_leg, second_leg the intermediate node and the values of the
 //                              two legs of a revised arc; empty otherwise
+//   citing_year, cited_year    the years the two labels carry (labelYear of
+//                              console/label_text.h); empty where a label has none
 #pragma once
 
 #include <string>

@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "program/historiograph.h"
+
 namespace zephranol {
 
 namespace {
@@ -15,6 +17,7 @@ constexpr std::string_view kHead =
     "http://graphml.graphdrawing.org/xmlns/1.0/graphml.xsd\">\n"
     "  <key id=\"label\" for=\"node\" attr.name=\"label\" attr.type=\"string\"/>\n"
     "  <key id=\"number\" for=\"node\" attr.name=\"number\" attr.type=\"int\"/>\n"
+    "  <key id=\"year\" for=\"node\" attr.name=\"year\" attr.type=\"int\"/>\n"
     "  <key id=\"value\" for=\"edge\" attr.name=\"value\" attr.type=\"double\"/>\n"
     "  <key id=\"revised\" for=\"edge\" attr.name=\"revised\" attr.type=\"boolean\">\n"
     "    <default>false</default>\n"
@@ -79,6 +82,7 @@ std::string citationsGraphml(const RunResults& results, LabelBytes labels) {
     out += "    <node id=\"" + number + "\">";
     appendData(out, "label", xmlEscaped(labelToUtf8(node.label, labels)));
     appendData(out, "number", number);
+    if (const auto year = labelYear(node.label)) appendData(out, "year", std::to_string(*year));
     out += "</node>\n";
   }
   long edge = 0;

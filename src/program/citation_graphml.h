@@ -1,7 +1,8 @@
 // citations.graphml: the network as GraphML (the XML format that networkx,
 // igraph, Gephi, Cytoscape and yEd read), UTF-8. Every attribute is
 // declared by a <key> before the graph, as the GraphML schema requires:
-//   node  label (string), number (int)
+//   node  label (string), number (int), year (int: the year the label
+//         carries, as console/label_text.h's labelYear finds it; absent without one)
 //   edge  value (double), revised (boolean, default false), via (int),
 //         first_leg, second_leg (double)
 // Node ids are the node numbers; an edge carries via and the legs only when

@@ -13,7 +13,7 @@ namespace {
 
 enum class Option {
   Help, Version, Check, Csv, Export, Draw, Force, AddOne, Matrices, Rows, Columns, Direction,
-  OnError, Network, Top, Years, Papers, Keep, AsIs
+  OnError, Network, Top, Years, Papers, Keep, AsIs, All
 };
 
 struct OptionSpec {
@@ -43,10 +43,12 @@ constexpr std::array kOptions = {
     OptionSpec{"--papers", "", Option::Papers, true},
     OptionSpec{"--keep", "", Option::Keep, true},
     OptionSpec{"--as-is", "", Option::AsIs, false},
+    OptionSpec{"--all", "", Option::All, false},
 };
 
 // The most papers --top may ask for: far above what a run holds, so that
-// the refusal names the limit of the run rather than of the option.
+// the refusal names the limit of the run rather than of the option (and any
+// network --draw is given holds fewer).
 constexpr long kMostTop = 1000000000L;
 constexpr long kLatestYear = 9999;
 
@@ -128,9 +130,8 @@ struct Parser {
         spec.option == Option::OnError) {
       if (answerOption.empty()) answerOption = spec.name;
     }
-    if (spec.option == Option::Top || spec.option == Option::Years ||
-        spec.option == Option::Papers || spec.option == Option::Keep ||
-        spec.option == Option::AsIs) {
+    if (spec.option == Option::Years || spec.option == Option::Papers ||
+        spec.option == Option::Keep || spec.option == Option::AsIs) {
       if (networkOption.empty()) networkOption = spec.name;
     }
     switch (spec.option) {
@@ -200,6 +201,9 @@ struct Parser {
       case Option::AsIs:
         line.asIs = true;
         break;
+      case Option::All:
+        line.all = true;
+        break;
       case Option::OnError:
         if (value == "quit") {
           line.onError = DialogAnswer::Quit;
@@ -236,12 +240,16 @@ struct Parser {
         return CommandLineError{"--network: cannot be combined with " + answerOption};
       }
       if (line.addOne) return CommandLineError{"--add-one: only with --csv"};
+      if (line.all) return CommandLineError{"--all: only with --draw"};
       if (operands.empty()) return CommandLineError{"--network: no network file named"};
       line.action = CommandLine::Action::Network;
       line.networkFiles = std::move(operands);
       return std::nullopt;
     }
     if (!networkOption.empty()) return CommandLineError{networkOption + ": only with --network"};
+    // --top is --network's and --draw's.
+    if (!draw && line.top) return CommandLineError{"--top: only with --network or --draw"};
+    if (!draw && line.all) return CommandLineError{"--all: only with --draw"};
     if (exportResults) {
       if (check || csv || draw) {
         return CommandLineError{std::string("--export: cannot be combined with ") +
@@ -277,7 +285,15 @@ struct Parser {
       if (!answerOption.empty()) {
         return CommandLineError{"--draw: cannot be combined with " + answerOption};
       }
-      if (!operands.empty()) return CommandLineError{"unexpected argument " + quoted(operands[0])};
+      if (line.top && line.all) return CommandLineError{"--all: cannot be combined with --top"};
+      if (operands.size() > 1) return CommandLineError{"unexpected argument " + quoted(operands[1])};
+      if (!operands.empty()) {
+        if (!pictureFormatOf(operands[0])) {
+          return CommandLineError{"--draw: the file's name must end in .svg, .pdf or .png: " +
+                                  quoted(operands[0])};
+        }
+        line.drawFile = operands[0];
+      }
       line.action = CommandLine::Action::Draw;
       return std::nullopt;
     }
@@ -346,9 +362,15 @@ std::string versionText() { return "zephranol 1.0\n"; }
 // The --draw lines of the usage text: what it does, or why this build lacks it.
 constexpr const char* kDrawUsage =
     kDrawingBuiltIn
-        ? "      --draw             draw the citation network of the finished run in the\n"
-          "                         working folder, laid out in time, as\n"
-          "                         historiograph.svg\n"
+        ? "      --draw [FILE]      draw the citation network of the finished run in the\n"
+          "                         working folder as a historiograph, in rows by year,\n"
+          "                         with the values on the arcs and a table of the\n"
+          "                         papers, to FILE (.svg, .pdf or .png) or\n"
+          "                         historiograph.svg; a run of more than 60 papers\n"
+          "                         draws its 40 most cited\n"
+          "      --top N            with --draw: the N papers most cited within the\n"
+          "                         network\n"
+          "      --all              with --draw: every paper, those without arcs too\n"
         : "      --draw             not in this build: it was built without Graphviz's\n"
           "                         library (libgvc, libcgraph)\n";
 
@@ -377,7 +399,7 @@ std::string usageText() {
   return std::string("Usage: zephranol [OPTION]...\n"
          "       zephranol --csv [--force] [--add-one] FILE.csv...\n"
          "       zephranol --export\n"
-         "       zephranol --draw\n"
+         "       zephranol --draw [--top N | --all] [FILE.svg|FILE.pdf|FILE.png]\n"
          "       zephranol --network [OPTION]... FILE...\n"
          "Computes the Kullback-Leibler divergence between the matrices Matr1.dbf,\n"
          "Matr2.dbf, ... of the working folder and puts the values on the arcs of the\n"

@@ -39,14 +39,18 @@ struct CommandLine {
   bool force = false;                    // --csv, --network replace existing files
   bool addOne = false;                   // --csv writes every value plus one
   std::vector<std::string> csvFiles;
+  // --top N: with --network the N papers most cited within the network
+  // kept, with --draw the N most cited drawn.
+  std::optional<long> top;
   // --network FILE... and the options that go with it.
   std::vector<std::string> networkFiles;
-  std::optional<long> top;                            // --top N
   std::optional<std::string> yearsFile;               // --years FILE
   std::optional<std::pair<int, int>> yearRange;       // --years A-B
   std::optional<std::string> papersFile;              // --papers FILE
   std::optional<std::string> keepFile;                // --keep FILE
   bool asIs = false;                                  // --as-is
+  bool all = false;                      // --draw --all: every paper
+  std::optional<std::string> drawFile;   // --draw FILE: the picture's file
 };
 
 // What is wrong, as one line without the program's name, e.g.

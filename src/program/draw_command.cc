@@ -1,41 +1,22 @@
-// Drawing the historiograph of a finished run into historiograph.svg.
+// Drawing the historiograph of a finished run into a picture file.
 #include "program/draw_command.h"
 
-#include <cstring>
 #include <string>
 
 #include "program/historiograph.h"
 #include "program/historiograph_svg.h"
+#include "program/run_direction.h"
 #include "program/run_results.h"
+#include "program/whole_file.h"
 
 namespace zephranol {
 
 namespace {
 
-std::string osProblem(const std::string& operation, int err) {
-  return std::string(kHistoriographFile) + ": cannot " + operation + ": " + std::strerror(err);
-}
-
-// The whole text, or the problem; a file half written is removed.
-std::optional<std::string> writeWhole(FileSystem& files, const std::string& text) {
-  int err = 0;
-  auto file = files.open(kHistoriographFile, OpenMode::CreateExclusive, err);
-  if (!file) return osProblem("create", err);
-  IoStatus status = file->writeAt(0, text.data(), text.size());
-  const IoStatus closed = file->close();
-  if (status.ok()) status = closed;
-  if (status.ok()) return std::nullopt;
-  files.remove(kHistoriographFile);
-  return osProblem("write", status.err);
-}
-
-std::string summary(const Historiograph& plan) {
+std::string summary(const std::string& file, const Historiograph& plan) {
   std::size_t revised = 0;
   for (const DrawnArc& arc : plan.arcs) revised += arc.revised ? 1 : 0;
-  std::string line = std::string(kHistoriographFile) + ": " +
-                     std::to_string(plan.papers.size()) + " papers, " +
-                     std::to_string(plan.arcs.size()) + " arcs, " + std::to_string(revised) +
-                     " of them revised";
+  std::string line = file + ": " + plan.caption + ", " + std::to_string(revised) + " of them revised";
   if (!plan.years.empty()) {
     line += ", " + std::to_string(plan.years.front()) + " to " + std::to_string(plan.years.back());
   }
@@ -44,24 +25,32 @@ std::string summary(const Historiograph& plan) {
 
 }  // namespace
 
-int drawHistoriograph(FileSystem& files, std::ostream& out, std::ostream& err) {
+int drawHistoriograph(FileSystem& files, const DrawRequest& request, std::ostream& out,
+                      std::ostream& err) {
+  const std::optional<PictureFormat> format = pictureFormatOf(request.file);
+  if (!format) {
+    err << "zephranol: " << request.file << ": not a picture format --draw writes (.svg, .pdf or .png)\n";
+    return 1;
+  }
   std::string problem;
   const std::optional<RunResults> results = readRunResults(files, problem);
   if (!results) {
     err << "zephranol: " << problem << "\n";
     return 1;
   }
-  const Historiograph plan = planHistoriograph(*results);
-  std::optional<std::string> svg = historiographSvg(plan, problem);
-  if (!svg) {
+  std::optional<std::string> direction;
+  if (const auto found = runDirection(files, *results)) direction = directionText(*found);
+  const Historiograph plan = planHistoriograph(*results, request.choice, direction);
+  std::optional<std::string> picture = historiographPicture(plan, *format, problem);
+  if (!picture) {
     err << "zephranol: " << problem << "\n";
     return 1;
   }
-  if (auto failure = writeWhole(files, *svg)) {
+  if (auto failure = writeFileWhole(files, request.file, *picture)) {
     err << "zephranol: " << *failure << "\n";
     return 1;
   }
-  out << summary(plan);
+  out << summary(request.file, plan);
   return 0;
 }
 

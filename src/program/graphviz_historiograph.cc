@@ -1,29 +1,42 @@
-// The historiograph handed to Graphviz: papers top down in time, one row per
-// year beside a column of the years, arcs pointing from the citing paper up
-// to the cited one. Built only with Graphviz's library (CMakeLists.txt leaves
-// out every src/program/graphviz_*.cc without it).
+// The historiograph handed to Graphviz with every position given: the
+// papers and the column of years where the layout put them, each arc along
+// its route, and the key as one node of an HTML-like table beside them.
+// Graphviz lays nothing out here (its "nop2" engine takes positions and
+// arcs as given) and renders the picture in the format asked for. Built
+// only with Graphviz's library (CMakeLists.txt leaves out every
+// src/program/graphviz_*.cc without it).
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
-#include <memory>
 
+#include "program/historiograph_key.h"
+#include "program/historiograph_layout.h"
 #include "program/historiograph_svg.h"
 #include "program/svg_titles.h"
+#include "program/value_scale.h"
 
 namespace zephranol {
 
 namespace {
 
 constexpr const char* kFont = "Helvetica";
-constexpr const char* kArcColour = "gray35";
 constexpr const char* kRevisedColour = "red";
-// Beyond this many arcs and papers together the drawing is laid out the
-// quick way: at 1024 papers and 3000 arcs the placement of the papers within
-// their rows and the curved arcs take minutes each, straight arcs and a
-// placement without refinement a few seconds; 100 papers with 400 arcs
-// already take over ten seconds the full way.
-constexpr std::size_t kQuickLayoutBeyond = 300;
+constexpr const char* kKeyId = "key";
+constexpr double kPointsPerInch = 72;
+// Characters of a label as wide as this many points at the key's size, on
+// average (HistCite's labels are in capitals), for the first estimate of
+// the key's width; the key is measured by Graphviz before it is placed.
+constexpr double kLabelCharacterWidth = 6.2;
+constexpr double kNumberColumnWidth = 30;
+constexpr double kMargin = 12;
+// Beyond this many arcs the revised arcs are drawn solid and without their
+// "via k" (which stays on hover): at 3,000 arcs the dots and the labels
+// take a browser most of its time to draw, and the labels cover one
+// another.
+constexpr std::size_t kPlainBeyond = 1000;
 
 // cgraph takes its texts as char* but copies them and never writes them.
 char* text(const std::string& s) { return const_cast<char*>(s.c_str()); }
@@ -45,168 +58,212 @@ GVC_t* layoutContext() {
   return gvc;
 }
 
-// One attribute of one kind of object, declared on the graph with its
-// default, set on objects by its symbol.
-class Attribute {
- public:
-  Attribute(Agraph_t* g, int kind, const std::string& name, const std::string& fallback)
-      : sym_(agattr(g, kind, text(name), text(fallback))) {}
-  void set(void* object, const std::string& value) const { agxset(object, sym_, text(value)); }
-
- private:
-  Agsym_t* sym_;
-};
-
-void setGraph(Agraph_t* g, const std::string& name, const std::string& value) {
-  agattr(g, AGRAPH, text(name), text(value));
+std::string number(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", v);
+  return buffer;
 }
 
-struct Attributes {
-  Attribute nodeId, nodeClass, nodeShape, nodeLabel, nodeStyle;
-  Attribute edgeId, edgeClass, edgeColour, edgeStyle, edgeLabel;
+// Graphviz's y grows upwards.
+std::string point(Point p) { return number(p.x) + "," + number(-p.y); }
 
-  Attributes(Agraph_t* g, bool quick)
-      : nodeId(g, AGNODE, "id", ""),
-        nodeClass(g, AGNODE, "class", "paper"),
-        nodeShape(g, AGNODE, "shape", "circle"),
-        nodeLabel(g, AGNODE, "label", "\\N"),
-        nodeStyle(g, AGNODE, "style", "filled"),
-        edgeId(g, AGEDGE, "id", ""),
-        edgeClass(g, AGEDGE, "class", "arc"),
-        edgeColour(g, AGEDGE, "color", kArcColour),
-        edgeStyle(g, AGEDGE, "style", "solid"),
-        edgeLabel(g, AGEDGE, "xlabel", "") {
-    // Layers from the bottom up: an arc's cited paper stands above the
-    // citing one, so that time runs down the page.
-    setGraph(g, "rankdir", "BT");
-    setGraph(g, "bgcolor", "white");
-    setGraph(g, "outputorder", "edgesfirst");
-    setGraph(g, "fontname", kFont);
-    setGraph(g, "nodesep", "0.2");
-    setGraph(g, "ranksep", "0.4");
-    if (quick) {
-      setGraph(g, "splines", "line");
-      setGraph(g, "nslimit", "0");
-      setGraph(g, "nslimit1", "0");
-      setGraph(g, "mclimit", "0.1");
-    }
-    agattr(g, AGNODE, text("fontname"), text(kFont));
-    agattr(g, AGNODE, text("fontsize"), text("10"));
-    agattr(g, AGNODE, text("fillcolor"), text("#f4f4f4"));
-    agattr(g, AGNODE, text("width"), text("0.3"));
-    agattr(g, AGNODE, text("margin"), text("0.02"));
-    agattr(g, AGEDGE, text("fontname"), text(kFont));
-    agattr(g, AGEDGE, text("fontsize"), text("9"));
-    agattr(g, AGEDGE, text("arrowsize"), text("0.6"));
-    // Only revised arcs carry a label.
-    agattr(g, AGEDGE, text("fontcolor"), text(kRevisedColour));
+void set(void* object, const char* name, const std::string& value) {
+  agsafeset(object, const_cast<char*>(name), text(value), const_cast<char*>(""));
+}
+
+KeySize keySizeOf(const Historiograph& plan) {
+  std::size_t longest = 0;
+  for (const DrawnPaper& p : plan.papers) {
+    longest = std::max(longest, std::min(kTableLabelLength + 1, p.label.size()));
   }
-};
+  KeySize key;
+  key.columnWidth = kNumberColumnWidth + static_cast<double>(longest) * kLabelCharacterWidth + 12;
+  key.lineHeight = kKeyFontSize + 4;
+  key.headHeight = 12 * (kKeyFontSize + 5);
+  return key;
+}
+
+std::string pathOf(const ArcRoute& route) {
+  std::string pos = "e," + point(route.tip);
+  for (const Point& p : route.curve) pos += " " + point(p);
+  return pos;
+}
 
 class Builder {
  public:
-  Builder(Agraph_t* g, const Historiograph& plan)
-      : g_(g),
-        a_(g, plan.papers.size() + plan.arcs.size() > kQuickLayoutBeyond),
-        plan_(plan) {}
+  Builder(Agraph_t* g, const Historiograph& plan, const HistoriographLayout& layout,
+          const ValueScale& scale)
+      : g_(g), plan_(plan), layout_(layout), scale_(scale) {}
 
   std::map<std::string, std::string> build() {
-    addYears();
-    for (const DrawnPaper& paper : plan_.papers) {
-      Agnode_t* n = paperNode(paper.number);
-      titles_[paperId(paper.number)] = paper.title;
-      if (paper.year) agsubnode(rows_.at(*paper.year), n, 1);
-    }
+    agattr(g_, AGRAPH, text("bgcolor"), text("white"));
+    agattr(g_, AGRAPH, text("outputorder"), text("edgesfirst"));
+    agattr(g_, AGRAPH, text("pad"), text("0.2"));
+    agattr(g_, AGNODE, text("fontname"), text(kFont));
+    agattr(g_, AGEDGE, text("fontname"), text(kFont));
+    for (std::size_t i = 0; i < layout_.rows.size(); ++i) addRow(i);
+    for (std::size_t i = 0; i < plan_.papers.size(); ++i) addPaper(i);
     for (std::size_t i = 0; i < plan_.arcs.size(); ++i) addArc(i);
+    addKey();
     return std::move(titles_);
   }
 
+  Agnode_t* key() const { return key_; }
+
  private:
-  // The column of years, each year the first of its row, each row below the
-  // one of the year before through an arc that is not drawn.
-  void addYears() {
-    Agnode_t* below = nullptr;
-    for (auto year = plan_.years.rbegin(); year != plan_.years.rend(); ++year) {
-      below = addYear(*year, below);
-    }
+  bool plain() const { return plan_.arcs.size() > kPlainBeyond; }
+
+  void addRow(std::size_t i) {
+    const RowLabel& row = layout_.rows[i];
+    if (row.text.empty()) return;
+    // The row's first year names it: "year1998" (a row of years "1961–65" is "year1961").
+    const std::string id = row.text == "no year" ? "yearnone" : yearId(std::stoi(row.text.substr(0, 4)));
+    Agnode_t* n = agnode(g_, text(id), 1);
+    set(n, "id", id);
+    set(n, "class", "year");
+    set(n, "shape", "plaintext");
+    set(n, "label", row.text);
+    set(n, "fontsize", number(kPaperFontSize));
+    set(n, "pos", point(row.at));
+    titles_[id] = row.text;
   }
 
-  Agnode_t* addYear(int year, Agnode_t* below) {
-    const std::string id = yearId(year);
-    Agraph_t* row = agsubg(g_, text("row" + std::to_string(year)), 1);
-    agsafeset(row, text("rank"), text("same"), text(""));
-    rows_[year] = row;
-    Agnode_t* n = agnode(row, text(id), 1);
-    a_.nodeId.set(n, id);
-    a_.nodeClass.set(n, "year");
-    a_.nodeShape.set(n, "plaintext");
-    a_.nodeStyle.set(n, "solid");
-    a_.nodeLabel.set(n, std::to_string(year));
-    titles_[id] = std::to_string(year);
-    if (below != nullptr) {
-      Agedge_t* e = agedge(g_, below, n, nullptr, 1);
-      a_.edgeStyle.set(e, "invis");
-      a_.edgeClass.set(e, "timeline");
-    }
-    return n;
-  }
-
-  // The paper's node, made when first asked for: an arc may name a paper the
-  // network lists no vertex for.
-  Agnode_t* paperNode(long number) {
-    const std::string name = std::to_string(number);
-    if (Agnode_t* n = agnode(g_, text(name), 0)) return n;
-    Agnode_t* n = agnode(g_, text(name), 1);
-    a_.nodeId.set(n, paperId(number));
-    if (!titles_.contains(paperId(number))) titles_[paperId(number)] = name;
-    return n;
+  void addPaper(std::size_t i) {
+    const DrawnPaper& paper = plan_.papers[i];
+    const std::string id = paperId(paper.number);
+    Agnode_t* n = agnode(g_, text(id), 1);
+    set(n, "id", id);
+    set(n, "class", "paper");
+    set(n, "shape", "circle");
+    set(n, "fixedsize", "true");
+    set(n, "width", number(layout_.radius * 2 / kPointsPerInch));
+    set(n, "style", "filled");
+    set(n, "fillcolor", "#f4f4f4");
+    set(n, "fontsize", number(kPaperFontSize));
+    set(n, "label", std::to_string(paper.number));
+    set(n, "pos", point(layout_.papers[i]));
+    titles_[id] = paper.title;
+    nodes_[paper.number] = n;
   }
 
   void addArc(std::size_t i) {
     const DrawnArc& arc = plan_.arcs[i];
-    Agedge_t* e = agedge(g_, paperNode(arc.citing), paperNode(arc.cited), nullptr, 1);
-    const std::string id = arcId(i + 1);
-    a_.edgeId.set(e, id);
-    titles_[id] = arc.title;
-    if (arc.revised) {
-      a_.edgeClass.set(e, "arc revised");
-      a_.edgeColour.set(e, kRevisedColour);
-      a_.edgeStyle.set(e, "dotted");
-      a_.edgeLabel.set(e, "via " + std::to_string(arc.via));
+    const ArcRoute& route = layout_.arcs[i];
+    Agedge_t* e = agedge(g_, nodes_.at(arc.citing), nodes_.at(arc.cited), nullptr, 1);
+    const std::string id = arcId(arc.position);
+    set(e, "id", id);
+    set(e, "pos", pathOf(route));
+    set(e, "arrowsize", "0.7");
+    std::string colour = kNoValueColour;
+    double width = 1;
+    if (arc.amount) {
+      const ValueClass& c = scale_.classes[valueClassOf(scale_, *arc.amount)];
+      colour = c.colour;
+      width = c.width;
     }
+    set(e, "penwidth", number(width));
+    if (arc.revised && plain()) {
+      set(e, "class", "arc revised");
+      set(e, "color", kRevisedColour);
+    } else if (arc.revised) {
+      set(e, "class", "arc revised");
+      set(e, "color", kRevisedColour);
+      set(e, "style", "dotted");
+      set(e, "label", "via " + std::to_string(arc.via));
+      set(e, "fontcolor", kRevisedColour);
+      set(e, "fontsize", number(kPaperFontSize));
+      set(e, "lp", point({route.middle.x + 10, route.middle.y - 6}));
+    } else {
+      set(e, "class", "arc");
+      set(e, "color", colour);
+    }
+    titles_[id] = arc.title;
+  }
+
+  void addKey() {
+    KeyContents what;
+    what.tableRows = layout_.tableRows;
+    what.revisedSolid = plain();
+    for (const DrawnArc& arc : plan_.arcs) {
+      what.revisedArcs = what.revisedArcs || arc.revised;
+      what.valuelessArcs = what.valuelessArcs || !arc.amount;
+    }
+    key_ = agnode(g_, text(std::string(kKeyId)), 1);
+    set(key_, "id", kKeyId);
+    set(key_, "class", "key");
+    set(key_, "shape", "plaintext");
+    set(key_, "margin", "0");
+    set(key_, "fontsize", number(kKeyFontSize));
+    // An HTML-like label is a string marked as such.
+    agxset(key_, agattr(g_, AGNODE, text("label"), text("")),
+           agstrdup_html(g_, text(keyLabel(plan_, scale_, what))));
+    set(key_, "pos", point({layout_.right, layout_.top}));
+    titles_[kKeyId] = plan_.caption;
   }
 
   Agraph_t* g_;
-  Attributes a_;
   const Historiograph& plan_;
-  std::map<int, Agraph_t*> rows_;
+  const HistoriographLayout& layout_;
+  const ValueScale& scale_;
+  Agnode_t* key_ = nullptr;
+  std::map<long, Agnode_t*> nodes_;
   std::map<std::string, std::string> titles_;
 };
 
+const char* formatName(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Svg: return "svg";
+    case PictureFormat::Pdf: return "pdf";
+    case PictureFormat::Png: return "png";
+  }
+  return "svg";
+}
+
 }  // namespace
 
-std::optional<std::string> historiographSvg(const Historiograph& plan, std::string& problem) {
+std::optional<std::string> historiographPicture(const Historiograph& plan, PictureFormat format,
+                                                std::string& problem) {
   // Warnings (a font not found) are no concern of the user's; errors are
   // still written to standard error by Graphviz itself.
   agseterr(AGERR);
   GVC_t* const gvc = layoutContext();
+  const HistoriographLayout layout = layOutHistoriograph(plan, keySizeOf(plan));
+  std::vector<double> values;
+  for (const DrawnArc& arc : plan.arcs) {
+    if (arc.amount) values.push_back(*arc.amount);
+  }
+  const ValueScale scale = valueScaleOf(values);
   Graph graph(agopen(text("historiograph"), Agdirected, nullptr));
-  const auto titles = Builder(graph.g, plan).build();
-  if (gvLayout(gvc, graph.g, "dot") != 0) {
-    problem = "Graphviz could not lay the network out with its dot engine";
+  Builder builder(graph.g, plan, layout, scale);
+  const auto titles = builder.build();
+  // Measured once, then placed: the key's left edge beside the drawing, its
+  // top level with the drawing's.
+  if (gvLayout(gvc, graph.g, "nop2") != 0) {
+    problem = "Graphviz could not take the historiograph's positions";
+    return std::nullopt;
+  }
+  const double keyWidth = ND_width(builder.key()) * kPointsPerInch;
+  const double keyHeight = ND_height(builder.key()) * kPointsPerInch;
+  gvFreeLayout(gvc, graph.g);
+  set(builder.key(), "pos",
+      point({layout.right + kMargin + keyWidth / 2, layout.top + keyHeight / 2}));
+  if (gvLayout(gvc, graph.g, "nop2") != 0) {
+    problem = "Graphviz could not take the historiograph's positions";
     return std::nullopt;
   }
   char* data = nullptr;
   unsigned int length = 0;
-  const int rendered = gvRenderData(gvc, graph.g, "svg", &data, &length);
-  std::string svg = rendered == 0 && data != nullptr ? std::string(data, length) : std::string();
+  const int rendered = gvRenderData(gvc, graph.g, formatName(format), &data, &length);
+  std::string bytes = rendered == 0 && data != nullptr ? std::string(data, length) : std::string();
   if (data != nullptr) gvFreeRenderData(data);
   gvFreeLayout(gvc, graph.g);
-  if (rendered != 0) {
-    problem = "Graphviz could not write the drawing as SVG";
+  if (rendered != 0 || bytes.empty()) {
+    problem = std::string("Graphviz could not write the drawing as ") + formatName(format) +
+              " (its renderer for the format may not be installed)";
     return std::nullopt;
   }
-  return retitledSvg(svg, titles);
+  if (format != PictureFormat::Svg) return bytes;
+  return retitledSvg(bytes, titles);
 }
 
 }  // namespace zephranol

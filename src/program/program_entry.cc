@@ -130,7 +130,10 @@ int main(int argc, char** argv) {
                   << std::flush;
         return 1;
       }
-      const int status = drawHistoriograph(posixFileSystem(), std::cout, std::cerr);
+      DrawRequest request;
+      if (line.drawFile) request.file = *line.drawFile;
+      request.choice = {line.top, line.all};
+      const int status = drawHistoriograph(posixFileSystem(), request, std::cout, std::cerr);
       std::cout.flush();
       return status;
     }

@@ -1,7 +1,6 @@
 // Reading the run's results and writing them as CSV and GraphML.
 #include "program/results_export.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,27 +9,17 @@
 #include "program/citation_graphml.h"
 #include "console/label_text.h"
 #include "program/run_results.h"
+#include "program/whole_file.h"
 
 namespace zephranol {
 
 namespace {
 
-// Writes the whole file anew; on failure nothing of it is left and
-// `problem` says why.
+// Writes the whole file, or leaves the earlier one and says why.
 bool writeWhole(FileSystem& files, const char* name, const std::string& bytes,
                 std::string& problem) {
-  int err = 0;
-  std::unique_ptr<FileHandle> file = files.open(name, OpenMode::CreateExclusive, err);
-  if (!file) {
-    problem = std::string(name) + " cannot be created: " + std::strerror(err);
-    return false;
-  }
-  IoStatus s = file->writeAt(0, bytes.data(), bytes.size());
-  if (s.ok()) s = file->close();
-  if (!s.ok()) {
-    problem = std::string(name) + " cannot be written: " + std::strerror(s.err);
-    file->close();
-    files.remove(name);
+  if (auto failure = writeFileWhole(files, name, bytes)) {
+    problem = *failure;
     return false;
   }
   return true;

@@ -192,16 +192,17 @@ class DrawLabels(unittest.TestCase):
         lines = [b"*Vertices 8"] + [b'%d "%s"' % (n, label) for n, label in enumerate(labels, 1)]
         lines += [b"*Arcs", b"2 1", b"3 2", b"4 1", b"8 3"]
         folder = finished_run(self, b"".join(line + b"\r\n" for line in lines))
-        result = draw(folder)
+        result = draw(folder, "--all")
         self.assertEqual(result.returncode, 0, result.stderr)
         root = ET.parse(os.path.join(folder, "historiograph.svg")).getroot()
         papers = groups(root, "paper")
         self.assertEqual(title(papers["paper1"]), '1: O\'NEIL "QUOTED" & <B>, 1998, J DOC')
         self.assertEqual(title(papers["paper2"]), "2: MÜLLER, 1999, RéSUMé “Q”")
         self.assertEqual(len(groups(root, "arc")), 4)
-        # The paper without a year has no row; the others have theirs.
+        # The paper without a year stands in a row of its own, at the end.
         self.assertEqual(sorted(groups(root, "year")),
-                         ["year%d" % y for y in (1998, 1999, 2000, 2001, 2002, 2003, 2004)])
+                         ["year%d" % y for y in (1998, 1999, 2000, 2001, 2002, 2003, 2004)]
+                         + ["yearnone"])
 
 
 class DrawRefused(unittest.TestCase):

@@ -21,7 +21,7 @@ from support import (BINARY, SAMPLE_KEYS, crlf_lines, make_sample, read_bytes, r
 
 GRAPHML = "{http://graphml.graphdrawing.org/xmlns}"
 CSV_COLUMNS = ["citing", "cited", "citing_label", "cited_label", "value", "revised", "via",
-               "first_leg", "second_leg"]
+               "first_leg", "second_leg", "citing_year", "cited_year"]
 SAMPLE_ARCS = [(2, 1), (3, 1), (3, 2), (4, 1), (4, 3), (5, 2), (5, 4), (6, 3), (6, 5), (7, 1),
                (7, 4), (7, 6), (8, 2), (8, 5), (8, 7)]
 # Labels as network files carry them: quotes inside the quotes, commas,
@@ -217,6 +217,28 @@ class Export(unittest.TestCase):
                 self.assertEqual([g.nodes[str(n)]["label"] for n in range(1, 9)], texts)
                 h = igraph.Graph.Read_GraphML(self.path("citations.graphml"))
                 self.assertEqual(h.vs["label"], texts)
+
+    def test_years_where_the_labels_carry_one(self):
+        # HistCite's form, a year standing apart, and labels without a year
+        # (a volume and a five-digit number are none).
+        labels = [b"AUTHOR A, 1998, J DOC, V54, P1", b"SMITH J 1999 SCIENTOMETRICS",
+                  b"NO YEAR, V1234, P5", b"AUTHOR D, 2001, J DOC", b"12345 NOTHING",
+                  b"F, 2003", b"G, 2004", b"H, 2005"]
+        years = [1998, 1999, None, 2001, None, 2003, 2004, 2005]
+        write_bytes(self.path("histcite.net"), network_with_labels(labels))
+        self.run_and_export()
+        text = lambda y: "" if y is None else str(y)
+        for r in self.read_csv():
+            self.assertEqual(r["citing_year"], text(years[int(r["citing"]) - 1]), r)
+            self.assertEqual(r["cited_year"], text(years[int(r["cited"]) - 1]), r)
+        data = read_bytes(self.path("citations.graphml"))
+        GraphmlRules.check(self, data)
+        self.assertIn(b'<key id="year" for="node" attr.name="year" attr.type="int"/>', data)
+        g = networkx.read_graphml(self.path("citations.graphml"))
+        self.assertEqual([g.nodes[str(n)].get("year") for n in range(1, 9)], years)
+        h = igraph.Graph.Read_GraphML(self.path("citations.graphml"))
+        # igraph gives a missing number as NaN.
+        self.assertEqual([None if y != y else int(y) for y in h.vs["year"]], years)
 
     def test_export_again_gives_the_same_files(self):
         self.run_and_export()

@@ -28,9 +28,10 @@ TEST(CitationCsv, OneRowPerArc) {
   r.arcs = {{2, 1, "1.00000000", false, 0, "", ""},
             {3, 1, "10.00000000", true, 2, "2.00000000", "1.00000000"}};
   EXPECT_EQ(citationsCsv(r, LabelBytes::Windows1252),
-            "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg\r\n"
-            "2,1,M\xc3\x9cLLER,\"O\"\"BRIEN, 1998\",1.00000000,false,,,\r\n"
-            "3,1,C,\"O\"\"BRIEN, 1998\",10.00000000,true,2,2.00000000,1.00000000\r\n");
+            "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg,"
+            "citing_year,cited_year\r\n"
+            "2,1,M\xc3\x9cLLER,\"O\"\"BRIEN, 1998\",1.00000000,false,,,,,1998\r\n"
+            "3,1,C,\"O\"\"BRIEN, 1998\",10.00000000,true,2,2.00000000,1.00000000,,1998\r\n");
 }
 
 TEST(CitationCsv, ValueTextsOfReportsChangedByHandStayUtf8) {
@@ -40,8 +41,9 @@ TEST(CitationCsv, ValueTextsOfReportsChangedByHandStayUtf8) {
   r.nodes = {{1, "A"}, {2, "B"}};
   r.arcs = {{2, 1, "1.0\xcc", true, 1, "2.\xcf", "\x01"}};
   EXPECT_EQ(citationsCsv(r, LabelBytes::Utf8),
-            "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg\r\n"
-            "2,1,B,A,1.0\xc3\x8c,true,1,2.\xc3\x8f,\xef\xbf\xbd\r\n");
+            "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg,"
+            "citing_year,cited_year\r\n"
+            "2,1,B,A,1.0\xc3\x8c,true,1,2.\xc3\x8f,\xef\xbf\xbd,,\r\n");
 }
 
 }  // namespace

@@ -158,8 +158,32 @@ TEST(CommandLine, Draw) {
   EXPECT_EQ(std::get<CommandLine>(r).action, CommandLine::Action::Draw);
   EXPECT_EQ(errorOf({"--draw", "--check"}), "--draw: cannot be combined with --check");
   EXPECT_EQ(errorOf({"--direction=d", "--draw"}), "--draw: cannot be combined with --direction");
-  EXPECT_EQ(errorOf({"--draw", "x.net"}), "unexpected argument 'x.net'");
   EXPECT_EQ(errorOf({"--draw", "--force"}), "--force: only with --csv or --network");
+  EXPECT_EQ(errorOf({"--draw", "x.net"}),
+            "--draw: the file's name must end in .svg, .pdf or .png: 'x.net'");
+  EXPECT_EQ(errorOf({"--draw", "a.svg", "b.svg"}), "unexpected argument 'b.svg'");
+  EXPECT_EQ(errorOf({"--draw", "--top", "0"}), "--top: out of range, 1 to 1000000000: '0'");
+  EXPECT_EQ(errorOf({"--draw", "--top", "x"}), "--top: not a whole number: 'x'");
+  EXPECT_EQ(errorOf({"--draw", "--top=5", "--all"}), "--all: cannot be combined with --top");
+  EXPECT_EQ(errorOf({"--top=5"}), "--top: only with --network or --draw");
+  EXPECT_EQ(errorOf({"--draw", "--years=1990-1999"}), "--years: only with --network");
+  EXPECT_EQ(errorOf({"--network", "--all", "a.net"}), "--all: only with --draw");
+  EXPECT_EQ(errorOf({"--export", "--all"}), "--all: only with --draw");
+  // The selection and the file, in either order.
+  for (const auto& args : {std::vector<std::string_view>{"--draw", "--top", "12", "h.PNG"},
+                           std::vector<std::string_view>{"h.PNG", "--top=12", "--draw"}}) {
+    const auto chosen = parseCommandLine(args);
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(chosen));
+    const CommandLine& line = std::get<CommandLine>(chosen);
+    EXPECT_EQ(line.top, 12);
+    EXPECT_FALSE(line.all);
+    EXPECT_EQ(line.drawFile, "h.PNG");
+  }
+  const auto all = parse({"--draw", "--all", "x.pdf"});
+  ASSERT_TRUE(std::holds_alternative<CommandLine>(all));
+  EXPECT_TRUE(std::get<CommandLine>(all).all);
+  EXPECT_FALSE(std::get<CommandLine>(r).drawFile.has_value());
+  EXPECT_EQ(errorOf({"--draw", "--force"}), "--force: only with --csv");
   EXPECT_EQ(usageText().find("not in this build"), std::string::npos);
 }
 
@@ -187,7 +211,7 @@ TEST(CommandLine, NetworkTakesItsFilesAndOptions) {
     std::string message;
   } errors[] = {
       {{"--network"}, "--network: no network file named"},
-      {{"--top", "5"}, "--top: only with --network"},
+      {{"--top", "5"}, "--top: only with --network or --draw"},
       {{"--keep", "k", "--check"}, "--keep: only with --network"},
       {{"--years", "1990-1999"}, "--years: only with --network"},
       {{"--as-is", "--export"}, "--as-is: only with --network"},
@@ -204,8 +228,8 @@ TEST(CommandLine, UsageNamesEveryOptionAndTheLimits) {
   const std::string usage = usageText();
   for (const char* option : {"--matrices", "--rows", "--columns", "--direction", "--on-error",
                              "--check", "--csv", "--force", "--add-one", "--export", "--draw",
-                             "--help", "--network", "--top", "--years", "--keep", "--papers",
-                             "--as-is", "--version", "1 to 2046"}) {
+                             "--all", "--help", "--network", "--top", "--years", "--keep",
+                             "--papers", "--as-is", "--version", "1 to 2046"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(versionText(), "zephranol 1.0\n");

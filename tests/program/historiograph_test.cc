@@ -47,7 +47,9 @@ RunResults sample() {
 }
 
 TEST(Historiograph, PapersRowsAndArcs) {
-  const Historiograph plan = planHistoriograph(sample());
+  // Paper 4 has no arc: only --all draws it.
+  EXPECT_EQ(planHistoriograph(sample()).papers.size(), 3u);
+  const Historiograph plan = planHistoriograph(sample(), DrawChoice{std::nullopt, true});
   ASSERT_EQ(plan.papers.size(), 4u);
   EXPECT_EQ(plan.papers[0].title, "1: AUTHOR A, 1998, \"QUOTED\" & <TAGGED>");
   EXPECT_EQ(plan.papers[2].title, "3: AUTHOR C, 2001, RéSUMé");  // Windows-1252
@@ -69,7 +71,7 @@ TEST(Historiograph, PapersRowsAndArcs) {
 TEST(Historiograph, Utf8Labels) {
   RunResults r;
   r.nodes = {{1, "MÜLLER, 1998"}, {2, "Œ ‘QUOTED’, 1999"}};
-  const Historiograph plan = planHistoriograph(r);
+  const Historiograph plan = planHistoriograph(r, DrawChoice{std::nullopt, true});
   EXPECT_EQ(plan.papers[0].title, "1: MÜLLER, 1998");
   EXPECT_EQ(plan.papers[1].title, "2: Œ ‘QUOTED’, 1999");
 }
@@ -91,7 +93,8 @@ std::string group(const std::string& svg, const std::string& id) {
 TEST(HistoriographDrawing, EveryPaperAndArcWithItsTitle) {
   if (!kDrawingBuiltIn) GTEST_SKIP() << "built without Graphviz's library";
   std::string problem;
-  const auto svg = historiographSvg(planHistoriograph(sample()), problem);
+  const auto svg = historiographPicture(planHistoriograph(sample(), DrawChoice{std::nullopt, true}),
+                                        PictureFormat::Svg, problem);
   ASSERT_TRUE(svg) << problem;
   EXPECT_NE(svg->find("<svg"), std::string::npos);
   EXPECT_NE(group(*svg, "paper1").find(
@@ -128,11 +131,13 @@ double paperY(const std::string& svg, long number) {
 TEST(HistoriographDrawing, RowsRunDownInTime) {
   if (!kDrawingBuiltIn) GTEST_SKIP() << "built without Graphviz's library";
   RunResults r;
-  // Paper 3 cites nothing and is cited by none: its year alone places it.
+  // Paper 3 cites nothing and is cited by none: its year alone places it
+  // (drawn with --all, which keeps it).
   r.nodes = {{1, "A, 1990"}, {2, "B, 1990"}, {3, "C, 1995"}, {4, "D, 2000"}};
   r.arcs = {{4, 1, "1.00000000", false, 0, "", ""}, {2, 1, "1.00000000", false, 0, "", ""}};
   std::string problem;
-  const auto svg = historiographSvg(planHistoriograph(r), problem);
+  const auto svg = historiographPicture(planHistoriograph(r, DrawChoice{std::nullopt, true}),
+                                        PictureFormat::Svg, problem);
   ASSERT_TRUE(svg) << problem;
   EXPECT_EQ(paperY(*svg, 1), paperY(*svg, 2));  // one row for one year
   EXPECT_LT(paperY(*svg, 2), paperY(*svg, 3));  // SVG's y grows downwards
@@ -145,7 +150,7 @@ TEST(HistoriographDrawing, ArcToAPaperWithoutVertex) {
   r.nodes = {{1, "A"}};
   r.arcs = {{5, 1, "1.00000000", false, 0, "", ""}};
   std::string problem;
-  const auto svg = historiographSvg(planHistoriograph(r), problem);
+  const auto svg = historiographPicture(planHistoriograph(r), PictureFormat::Svg, problem);
   ASSERT_TRUE(svg) << problem;
   EXPECT_NE(group(*svg, "paper5").find("<title>5</title>"), std::string::npos);
   EXPECT_NE(group(*svg, "arc1").find("<title>5 → 1: 1.00000000</title>"), std::string::npos);

@@ -41,11 +41,14 @@ class FullDiskFor final : public FileSystem {
 
   std::unique_ptr<FileHandle> open(const std::string& n, OpenMode mode, int& err) override {
     std::unique_ptr<FileHandle> file = inner.open(n, mode, err);
-    if (!file || n != name) return file;
+    if (!file || !n.starts_with(name)) return file;
     return std::make_unique<Full>(std::move(file));
   }
   int remove(const std::string& n) override { return inner.remove(n); }
   bool exists(const std::string& n) override { return inner.exists(n); }
+  int rename(const std::string& from, const std::string& to) override {
+    return inner.rename(from, to);
+  }
 
  private:
   struct Full final : FileHandle {
@@ -75,8 +78,10 @@ TEST(ResultsExport, WritesBothFilesOfAFinishedRun) {
             "citations.graphml: 2 nodes and 1 arc\n"
             "Labels with bytes above 127 read as Windows-1252 (they are not UTF-8)\n");
   EXPECT_EQ(fs.files["citations.csv"],
-            "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg\r\n"
-            "2,1,B\xc3\xa9,\"A, 1998\",5.00000000,false,,,\r\n");
+            "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg,"
+            "citing_year,cited_year\r\n"
+            "2,1,B\xc3\xa9,\"A, 1998\",5.00000000,false,,,,,1998\r\n");
+  EXPECT_FALSE(fs.exists("citations.csv.part"));
   EXPECT_NE(fs.files["citations.graphml"].find("<edge id=\"e1\" source=\"2\" target=\"1\">"),
             std::string::npos);
 }
@@ -104,6 +109,18 @@ TEST(ResultsExport, AFileThatCannotBeWrittenIsNamedAndRemoved) {
   EXPECT_EQ(err.str(), "zephranol: citations.graphml cannot be written: " +
                            std::string(std::strerror(ENOSPC)) + "\n");
   EXPECT_FALSE(fs.inner.exists("citations.graphml"));
+  EXPECT_FALSE(fs.inner.exists("citations.graphml.part"));
+}
+
+TEST(ResultsExport, AFailedWriteLeavesTheEarlierFile) {
+  FullDiskFor fs;
+  fs.name = "citations.graphml";
+  writeFinishedRun(fs.inner);
+  fs.inner.files["citations.graphml"] = "earlier";
+  std::ostringstream out, err;
+  EXPECT_EQ(exportResults(fs, out, err), 1);
+  EXPECT_EQ(fs.inner.files["citations.graphml"], "earlier");
+  EXPECT_FALSE(fs.inner.exists("citations.graphml.part"));
 }
 
 }  // namespace

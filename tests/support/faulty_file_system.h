@@ -57,6 +57,9 @@ class FaultyFileSystem final : public FileSystem {
     return posixFileSystem().remove(name);
   }
   bool exists(const std::string& name) override { return posixFileSystem().exists(name); }
+  int rename(const std::string& from, const std::string& to) override {
+    return posixFileSystem().rename(from, to);
+  }
   std::vector<std::string> folderNames(const std::string& folder) override {
     return posixFileSystem().folderNames(folder);
   }

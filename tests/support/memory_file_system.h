@@ -102,6 +102,14 @@ class MemoryFileSystem final : public FileSystem {
   }
   int remove(const std::string& name) override { return files.erase(name) ? 0 : ENOENT; }
   bool exists(const std::string& name) override { return files.count(name) != 0; }
+  int rename(const std::string& from, const std::string& to) override {
+    auto it = files.find(from);
+    if (it == files.end()) return ENOENT;
+    std::string bytes = std::move(it->second);
+    files.erase(it);
+    files[to] = std::move(bytes);
+    return 0;
+  }
   // A name's folder is what comes before its last slash ("" for none).
   std::vector<std::string> folderNames(const std::string& folder) override {
     std::vector<std::string> names;

@@ -1,0 +1,25 @@
+// Writing an output of a command whole or not at all: the bytes go to a
+// file of a temporary name in the same folder ("NAME.part"), which is given
+// the output's name only once it is written and closed. A reader of the
+// output (a browser, a spreadsheet) never sees it half written, and a
+// failure leaves the earlier output as it was.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/file_system.h"
+
+namespace zephranol {
+
+// The temporary name the output is written under.
+std::string partName(const std::string& name);
+
+// Nothing when `name` holds `bytes`; else what went wrong, naming `name`
+// ("historiograph.svg cannot be written: No space left on device"), with
+// the temporary file removed.
+std::optional<std::string> writeFileWhole(FileSystem& files, const std::string& name,
+                                          std::string_view bytes);
+
+}  // namespace zephranol
