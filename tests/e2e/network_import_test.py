@@ -307,7 +307,7 @@ class Refusals(unittest.TestCase):
 
     def test_options_of_network_alone_are_a_usage_error(self):
         folder = scratch_folder(self)
-        for args, message in [(["--top", "5"], "--top: only with --network"),
+        for args, message in [(["--top", "5"], "--top: only with --network or --draw"),
                               (["--as-is"], "--as-is: only with --network"),
                               (["--network"], "--network: no network file named"),
                               (["--network", "a.net", "--check"],

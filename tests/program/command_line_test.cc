@@ -183,7 +183,6 @@ TEST(CommandLine, Draw) {
   ASSERT_TRUE(std::holds_alternative<CommandLine>(all));
   EXPECT_TRUE(std::get<CommandLine>(all).all);
   EXPECT_FALSE(std::get<CommandLine>(r).drawFile.has_value());
-  EXPECT_EQ(errorOf({"--draw", "--force"}), "--force: only with --csv");
   EXPECT_EQ(usageText().find("not in this build"), std::string::npos);
 }
 
