@@ -169,10 +169,12 @@ class Builder {
       set(e, "class", "arc revised");
       set(e, "color", kRevisedColour);
       set(e, "style", "dotted");
-      set(e, "label", "via " + std::to_string(arc.via));
-      set(e, "fontcolor", kRevisedColour);
-      set(e, "fontsize", number(kPaperFontSize));
-      set(e, "lp", point({route.middle.x + 10, route.middle.y - 6}));
+      if (route.viaLabel) {
+        set(e, "label", "via " + std::to_string(arc.via));
+        set(e, "fontcolor", kRevisedColour);
+        set(e, "fontsize", number(kPaperFontSize));
+        set(e, "lp", point(*route.viaLabel));
+      }
     } else {
       set(e, "class", "arc");
       set(e, "color", colour);
@@ -184,9 +186,11 @@ class Builder {
     KeyContents what;
     what.tableRows = layout_.tableRows;
     what.revisedSolid = plain();
-    for (const DrawnArc& arc : plan_.arcs) {
+    for (std::size_t i = 0; i < plan_.arcs.size(); ++i) {
+      const DrawnArc& arc = plan_.arcs[i];
       what.revisedArcs = what.revisedArcs || arc.revised;
       what.valuelessArcs = what.valuelessArcs || !arc.amount;
+      what.viaTextsLeftOut = what.viaTextsLeftOut || (arc.revised && !layout_.arcs[i].viaLabel);
     }
     key_ = agnode(g_, text(std::string(kKeyId)), 1);
     set(key_, "id", kKeyId);

@@ -101,7 +101,11 @@ std::string keyLabel(const Historiograph& plan, const ValueScale& scale, const K
   } else if (what.revisedArcs) {
     out += "<TR><TD>" + font(kKeyFontSize, "<B>\u00b7 \u00b7 \u00b7 \u00b7</B>", kRevisedColour) +
            "</TD><TD ALIGN=\"LEFT\">" +
-           font(kKeyFontSize, "red, dotted: revised, a path via paper k (\u201cvia k\u201d) has the smaller value") +
+           font(kKeyFontSize,
+                std::string("red, dotted: revised, a path via paper k (\u201cvia k\u201d) has the "
+                            "smaller value") +
+                    (what.viaTextsLeftOut ? "; \u201cvia k\u201d on hover where the text had no room"
+                                          : "")) +
            "</TD></TR>";
   }
   out += "</TABLE></TD></TR>";

@@ -24,6 +24,7 @@ struct KeyContents {
   bool revisedArcs = false;  // the legend explains red and dotted
   bool valuelessArcs = false;
   bool revisedSolid = false;  // a large drawing's revised arcs: red, not dotted, no "via k"
+  bool viaTextsLeftOut = false;  // some "via k" found no room beside its arc
   std::size_t tableRows = 1;  // papers per column of the table
 };
 

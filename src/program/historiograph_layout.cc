@@ -369,6 +369,63 @@ class Router {
   std::unordered_map<std::size_t, std::size_t> lineOf_;
 };
 
+// Puts each revised arc's "via k" beside its curve: near the middle first,
+// then further along either way, on either side, at the first place where
+// its box covers no paper's circle, no year and no "via k" put before; an
+// arc for which no place is free keeps its text on hover only. Without
+// this, many revised arcs between the same rows pile their texts on one
+// another and on the papers.
+void placeViaLabels(const Historiograph& plan, HistoriographLayout& layout) {
+  struct Box {
+    double left, top, right, bottom;
+  };
+  constexpr double kMargin = 1.5;
+  const auto overlaps = [](const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  const auto coversCircle = [&layout](const Box& b, Point c) {
+    const double x = std::clamp(c.x, b.left, b.right), y = std::clamp(c.y, b.top, b.bottom);
+    return distance({x, y}, c) < layout.radius + kMargin;
+  };
+  std::vector<Box> taken;
+  for (const RowLabel& row : layout.rows) {
+    const double half = static_cast<double>(row.text.size()) * kPaperCharacterWidth / 2;
+    taken.push_back({row.at.x - half, row.at.y - kPaperLineHeight / 2, row.at.x + half,
+                     row.at.y + kPaperLineHeight / 2});
+  }
+  constexpr std::array kAlong = {0.5, 0.38, 0.62, 0.26, 0.74, 0.15, 0.85};
+  for (std::size_t i = 0; i < plan.arcs.size(); ++i) {
+    const DrawnArc& arc = plan.arcs[i];
+    ArcRoute& route = layout.arcs[i];
+    if (!arc.revised || route.curve.size() < 4) continue;
+    const double width =
+        static_cast<double>(("via " + std::to_string(arc.via)).size()) * kPaperCharacterWidth;
+    const std::size_t segments = route.curve.size() / 3;
+    for (double along : kAlong) {
+      const double at = along * static_cast<double>(segments);
+      const std::size_t segment = std::min(segments - 1, static_cast<std::size_t>(at));
+      const Point p = bezier(&route.curve[segment * 3], at - static_cast<double>(segment));
+      for (const Point offset : {Point{width / 2 + 3, -kPaperLineHeight / 2 - 1},
+                                 Point{-width / 2 - 3, -kPaperLineHeight / 2 - 1},
+                                 Point{width / 2 + 3, kPaperLineHeight / 2 + 1},
+                                 Point{-width / 2 - 3, kPaperLineHeight / 2 + 1}}) {
+        const Point c{p.x + offset.x, p.y + offset.y};
+        const Box box{c.x - width / 2 - kMargin, c.y - kPaperLineHeight / 2 - kMargin,
+                      c.x + width / 2 + kMargin, c.y + kPaperLineHeight / 2 + kMargin};
+        bool free = true;
+        for (const Point& centre : layout.papers) free = free && !coversCircle(box, centre);
+        for (const Box& other : taken) free = free && !overlaps(box, other);
+        if (free) {
+          route.viaLabel = c;
+          taken.push_back(box);
+          break;
+        }
+      }
+      if (route.viaLabel) break;
+    }
+  }
+}
+
 }  // namespace
 
 HistoriographLayout layOutHistoriograph(const Historiograph& plan, const KeySize& key) {
@@ -485,6 +542,7 @@ HistoriographLayout layOutHistoriograph(const Historiograph& plan, const KeySize
       layout.bottom = std::max(layout.bottom, p.y);
     }
   }
+  placeViaLabels(plan, layout);
   return layout;
 }
 

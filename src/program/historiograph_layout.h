@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,12 @@ struct ArcRoute {
   // head begins: 1 + 3k points.
   std::vector<Point> curve;
   Point tip;      // the arrow's point, on the cited paper's circle
-  Point middle;   // halfway along, where a revised arc's "via k" stands
+  Point middle;   // halfway along the curve
   bool detour = false;  // routed along the gaps
+  // The centre of a revised arc's "via k", beside the curve where the text
+  // covers no paper and no other arc's "via k"; none where no such place
+  // is near the curve (the text stays on hover).
+  std::optional<Point> viaLabel;
 };
 
 // The space the table of papers beside the drawing takes, estimated before
@@ -67,6 +72,10 @@ struct HistoriographLayout {
 inline constexpr double kPaperFontSize = 10;  // numbers and years, points
 // An arrow head's length.
 inline constexpr double kArrowLength = 7;
+// The width of a digit or letter of the papers' font, on average, and the
+// height of a line of it, in points.
+inline constexpr double kPaperCharacterWidth = 5.6;
+inline constexpr double kPaperLineHeight = 12;
 
 HistoriographLayout layOutHistoriograph(const Historiograph& plan, const KeySize& key);
 
