@@ -118,6 +118,13 @@ std::optional<std::string_view> taggedField(std::string_view field, char tag) {
   return field.substr(1);
 }
 
+// "V8", "PA12": a field that holds a digit after its tag, which a source
+// ("PHYSICA") does not.
+bool volumeOrPage(std::string_view field) {
+  const auto tagged = taggedField(field, 'V') ? taggedField(field, 'V') : taggedField(field, 'P');
+  return tagged && tagged->find_first_of("0123456789") != std::string_view::npos;
+}
+
 // A volume as Scopus writes one: digits, a letter after them at most, an
 // issue in parentheses after a space.
 std::optional<std::string_view> scopusVolume(std::string_view field) {
@@ -238,7 +245,7 @@ CitedReference readWosReference(std::string_view text) {
     if ((ref.year = fourDigitYear(fields[at]))) ++at;
   }
   // The source, unless it is missing and a volume or page stands there.
-  if (at < fields.size() && !taggedField(fields[at], 'V') && !taggedField(fields[at], 'P')) ++at;
+  if (at < fields.size() && !volumeOrPage(fields[at])) ++at;
   for (; at < fields.size(); ++at) {
     if (const auto v = taggedField(fields[at], 'V'); v && ref.volume.empty()) {
       ref.volume = *v;
