@@ -129,7 +129,7 @@ bool volumeOrPage(std::string_view field) {
 // issue in parentheses after a space.
 std::optional<std::string_view> scopusVolume(std::string_view field) {
   std::string_view word = field.substr(0, field.find(' '));
-  if (word.size() < field.size() && field.substr(word.size() + 1).front() != '(') {
+  if (word.size() < field.size() && !field.substr(word.size() + 1).starts_with('(')) {
     return std::nullopt;
   }
   while (!word.empty() && word.back() == '.') word.remove_suffix(1);

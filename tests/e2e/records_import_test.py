@@ -11,7 +11,7 @@ import os
 import subprocess
 import unittest
 
-from support import BINARY, RUN_TIMEOUT, crlf_lines, read_bytes, scratch_folder, write_bytes
+from support import BINARY, RUN_TIMEOUT, SOURCE, crlf_lines, read_bytes, scratch_folder, write_bytes
 
 # A cited reference: surname, initials, year, source (Web of Science's J9
 # form), volume, page, and its DOI as Web of Science writes it ("" for none).
@@ -236,8 +236,11 @@ class ExportsGiveTheNetworkOfTheRules(unittest.TestCase):
         self.assertEqual(run.stdout.decode().splitlines()[-1], CLOSING_WOS)
 
     def test_the_help_and_the_manual_name_the_exports(self):
-        self.assertIn("Web of Science", help_text())
-        self.assertIn("Scopus", help_text())
+        manual = os.path.join(SOURCE, "zephranol.1")
+        for text in (help_text(), read_bytes(manual).decode()):
+            words = " ".join(text.split())
+            self.assertIn("Web of Science", words)
+            self.assertIn("Scopus", words)
 
 
 class ExportSelections(unittest.TestCase):
