@@ -162,6 +162,24 @@ std::optional<std::pair<std::size_t, int>> scopusYear(std::string_view text) {
   return std::nullopt;
 }
 
+// The first volume of the text and the first page after it.
+void volumeAndPage(std::string_view text, CitedReference& ref) {
+  bool pastVolume = false;
+  for (std::string_view field : fieldsOf(text)) {
+    if (!pastVolume) {
+      if (const auto v = scopusVolume(field)) {
+        ref.volume = *v;
+        pastVolume = true;
+        continue;
+      }
+    }
+    if (const auto p = scopusPage(field)) {
+      ref.page = *p;
+      return;
+    }
+  }
+}
+
 std::vector<std::string> scopusDois(std::string_view text) {
   std::vector<std::string> dois;
   for (std::string_view mark : {"doi.org/", "doi:", "doi "}) {
@@ -274,22 +292,12 @@ CitedReference readScopusReference(std::string_view text) {
     }
   }
 
-  // Volume and page: after the year, or before it when it comes last.
-  const bool yearLast = year && trimBlanks(after).find_first_not_of(".,;") == std::string_view::npos;
-  std::string_view rest = yearLast ? before : after;
-  bool pastVolume = false;
-  for (std::string_view field : fieldsOf(rest)) {
-    if (!pastVolume) {
-      if (const auto v = scopusVolume(field)) {
-        ref.volume = *v;
-        pastVolume = true;
-        continue;
-      }
-    }
-    if (const auto p = scopusPage(field)) {
-      ref.page = *p;
-      break;
-    }
+  // Volume and page: after the year, or before it when the year comes
+  // last (or nothing after it holds a volume).
+  for (std::string_view rest : {after, before}) {
+    volumeAndPage(rest, ref);
+    if (!ref.volume.empty()) break;
+    ref.page.clear();
   }
   return ref;
 }

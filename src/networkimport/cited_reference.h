@@ -18,9 +18,10 @@
 //     pp. 147-162, (1982)
 // the authors first ("Surname, I." or "Surname I."), the year in
 // parentheses (before the source, or last); the volume is the first field
-// of digits (a letter may follow) after the year, or before it when the
-// year comes last, its issue in parentheses after it; the first page follows
-// "pp. " or "p. "; a DOI follows "DOI: ", "doi:" or "https://doi.org/".
+// of digits (a letter may follow) after the year, or before it when none
+// comes after (the year last), its issue in parentheses after it; the
+// first page follows "pp. " or "p. " after the volume; a DOI follows
+// "DOI: ", "doi:" or "https://doi.org/".
 //
 // The keys:
 // - a DOI compared without case, without a "DOI "/"doi:"/"https://doi.org/"

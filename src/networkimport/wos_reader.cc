@@ -12,7 +12,9 @@ namespace zephranol {
 
 namespace {
 
-constexpr std::string_view kContinuation = "   ";
+// Three spaces, as Web of Science writes them; a line that starts with
+// any blank is taken the same way, since an editor may have cut them.
+constexpr char kContinuation = ' ';
 constexpr std::string_view kListGap = "; ";
 constexpr std::size_t kMostSourceBytes = 29;  // J9's length
 
@@ -132,9 +134,9 @@ std::vector<ExportRecord> readWosPlainText(std::string_view bytes, const std::st
   std::vector<std::string>* current = nullptr;  // the values the last tag went to
   bool currentIsList = false;
   while (const auto line = lines.next()) {
-    if (line->starts_with(kContinuation)) {
-      if (inRecord && current != nullptr) {
-        const std::string_view value = trimBlanks(*line);
+    if (line->starts_with(kContinuation) || line->starts_with('\t')) {
+      const std::string_view value = trimBlanks(*line);
+      if (inRecord && current != nullptr && !value.empty()) {
         if (currentIsList || current->empty()) {
           current->emplace_back(value);
         } else {

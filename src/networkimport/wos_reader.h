@@ -4,7 +4,7 @@
 // Plain text: a file starts "FN ..." and "VR ..."; each record runs from
 // "PT" to "ER"; a line is a two-letter tag (letters or digits), a space and
 // its value, or a continuation of the tag above it indented by three
-// spaces; "EF" ends the file. Authors (AU, AF) and cited references (CR)
+// spaces (any blanks); "EF" ends the file. Authors (AU, AF) and cited references (CR)
 // are one to a line; other values continued on the next line are joined
 // with a space.
 //

@@ -81,6 +81,14 @@ TEST(CitedReference, ScopusForms) {
       {"Van der Berg, J.-P., Title (2000) Scientometrics, 49 (1), pp. 5-9",
        {"Van der Berg", "JP", 2000, "49", "5", {}}},
       {"(2001) Anonymous report, 3, pp. 1-2", {"", "", 2001, "3", "1", {}}},
+      // The year last, as Scopus writes lately, and something after it.
+      {"Aria M., Cuccurullo C., bibliometrix: An R-tool for comprehensive science mapping "
+       "analysis, Journal of Informetrics, 11, 4, pp. 959-975, (2017)",
+       {"Aria", "M", 2017, "11", "959", {}}},
+      {"Aria M., Title, J. Informetr., 11, 4, pp. 959-975, (2017), doi:10.1016/J.JOI.1",
+       {"Aria", "M", 2017, "11", "959", {"10.1016/j.joi.1"}}},
+      // A page with no volume after the year is not taken from before it.
+      {"Kuhn T.S., The structure (1962) Chicago, pp. 1-10", {"Kuhn", "TS", 1962, "", "", {}}},
   };
   for (const auto& c : cases) expectReference(readScopusReference(c.text), c.expected, c.text);
 }
