@@ -85,6 +85,20 @@ bool isWos(InputForm form) {
   return form == InputForm::WosPlainText || form == InputForm::WosTabDelimited;
 }
 
+std::string nameList(const std::vector<std::string>& names) {
+  constexpr std::size_t kMostNamed = 3;
+  if (names.size() > kMostNamed) {
+    return grouped(names.size()) + " files, " + shownName(names.front()) + " ... " +
+           shownName(names.back());
+  }
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += shownName(names[i]);
+  }
+  return out;
+}
+
 // The files of one export (one batch each, or several exports of the
 // same search) read as one set of records.
 Inputs readExport(std::vector<Read>& reads) {
@@ -128,6 +142,8 @@ Inputs readExport(std::vector<Read>& reads) {
       std::move(records), isWos(first.form) ? ExportSource::WebOfScience : ExportSource::Scopus);
   inputs.graph = std::move(network.graph);
   inputs.exportCounts = network.counts;
+  // Messages about the whole set name all its files.
+  inputs.networkName = nameList(inputs.names);
   return inputs;
 }
 
@@ -282,19 +298,6 @@ std::vector<std::string> readKeepList(const std::string& name) {
   return ids;
 }
 
-std::string nameList(const std::vector<std::string>& names) {
-  constexpr std::size_t kMostNamed = 3;
-  if (names.size() > kMostNamed) {
-    return grouped(names.size()) + " files, " + shownName(names.front()) + " ... " +
-           shownName(names.back());
-  }
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
-    out += shownName(names[i]);
-  }
-  return out;
-}
 
 std::string selectionText(const NetworkOptions& options) {
   std::string out;
