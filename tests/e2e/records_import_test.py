@@ -318,6 +318,96 @@ class ExportRefusals(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(folder)), before)
 
 
+def rules_arcs(records):
+    """The arcs among `records` by the rules read straight, pair by pair:
+    (citing UT, cited UT) for the records with a year, the first of each UT."""
+    kept, seen = [], set()
+    for record in records:
+        if record[0] not in seen:
+            seen.add(record[0])
+            if record[3]:
+                kept.append(record)
+
+    def doi(text):
+        text = text.strip()
+        while True:
+            for prefix in ("doi ", "doi:", "https://doi.org/"):
+                if text.lower().startswith(prefix):
+                    text = text[len(prefix):].strip()
+                    break
+            else:
+                return text.rstrip(".").lower() if text.startswith("10.") else ""
+
+    def letters(text):
+        return "".join(c for c in text.upper() if c.isalnum())
+
+    arcs = set()
+    for citing in kept:
+        for surname, initials, year, _, volume, page, doi_text in citing[10]:
+            doi_text = doi_text.strip()
+            if doi_text.upper().startswith("DOI "):
+                doi_text = doi_text[4:].strip()
+            listed = doi_text.strip("[]").split(",") if doi_text.startswith("[") else [doi_text]
+            ref_dois = {doi(d) for d in listed} - {""}
+            ref_key = (letters(surname), letters(initials)[:1], year, letters(volume.lstrip("V")),
+                       letters(page))
+            for cited in kept:
+                if cited is citing:
+                    continue
+                cited_doi = doi(cited[7])
+                if ref_dois and cited_doi:
+                    same = cited_doi in ref_dois
+                else:
+                    key = (letters(cited[2][0][0]), letters(cited[2][0][1])[:1], cited[3],
+                           letters(cited[5]), letters(cited[6]))
+                    same = all(key[i] for i in (0, 2, 3, 4)) and key == ref_key
+                if same:
+                    arcs.add((citing[0], cited[0]))
+    return kept, arcs
+
+
+class RandomExportsAgainstTheRules(unittest.TestCase):
+    def test_arcs_are_those_of_the_rules(self):
+        import random
+        for seed in range(5):
+            with self.subTest(seed=seed):
+                rng = random.Random(seed)
+                surnames = ["Smith", "van Dam", "O'Neil", "Li", "de Lorme Vance"]
+                records = []
+                for n in range(60):
+                    surname = rng.choice(surnames)
+                    records.append(("WOS:%d" % rng.randrange(70), "", [(surname, rng.choice("AB"))],
+                                    rng.choice([None] + list(range(1990, 1996))), "J X",
+                                    rng.choice(["", "1", "2"]), rng.choice(["", "5", "A7", "e9"]),
+                                    rng.choice(["", "", "10.1/%d" % rng.randrange(8)]),
+                                    "T", 0, []))
+                for i, record in enumerate(records):
+                    refs = []
+                    for _ in range(rng.randrange(8)):
+                        other = rng.choice(records)
+                        (surname, initials), = other[2]
+                        if rng.random() < 0.3:
+                            surname = surname.upper().replace(" ", "")
+                        doi = rng.choice(["", other[7], "DOI " + other[7].upper(),
+                                          "[10.1/x, %s]" % other[7], "10.1/%d" % rng.randrange(8)])
+                        refs.append((surname, rng.choice([initials, initials + "Q", "Z"]),
+                                     other[3] or 1990, "J X", rng.choice([other[5], "", "3"]),
+                                     rng.choice([other[6], ""]), doi if doi.strip("[], DOI") else ""))
+                    records[i] = record[:10] + (refs,)
+                kept, arcs = rules_arcs(records)
+                folder = scratch_folder(self)
+                write_bytes(os.path.join(folder, "a.txt"), wos_plain(records))
+                run = zephranol(folder, "--network", "a.txt")
+                self.assertEqual(run.returncode, 0, run.stderr)
+                net = read_bytes(os.path.join(folder, "papers.csv")).decode().split("\r\n")[1:-1]
+                ut_of = {int(row.split(",")[0]): row.split(",")[1] for row in net}
+                lines = read_bytes(os.path.join(folder, "histcite.net")).decode().split("\r\n")
+                found = {(ut_of[int(a)], ut_of[int(b)]) for a, b in
+                         (line.split() for line in lines[lines.index("*Arcs") + 1:] if line)}
+                self.assertEqual(len(ut_of), len(kept))
+                self.assertEqual(found, arcs)
+
+
 DRAWING_BUILT = "not in this build" not in help_text()
 
 
