@@ -1,7 +1,6 @@
 // Reading cited references and making their keys.
 #include "networkimport/cited_reference.h"
 
-#include <array>
 
 #include "networkimport/input_text.h"
 
