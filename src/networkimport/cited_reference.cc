@@ -1,6 +1,8 @@
 // Reading cited references and making their keys.
 #include "networkimport/cited_reference.h"
 
+#include <algorithm>
+#include <utility>
 
 #include "networkimport/input_text.h"
 
