@@ -3,7 +3,8 @@
 // input, its label (UTF-8) and its year where one is known, and the links
 // between them as the input gives them. The stages after the readers (the
 // direction, the numbering, the selection and the writing of histcite.net)
-// know only this graph, so that a new input form is one more reader.
+// know only this graph, so that a new input form is one more reader; the
+// records of a bibliographic export become one too (record_matching.h).
 #pragma once
 
 #include <cstdint>
@@ -29,9 +30,22 @@ struct Link {
   bool undirected = false;
 };
 
+// What a record of a bibliographic export adds to its paper, for
+// papers.csv and --keep.
+struct RecordFacts {
+  std::string doi;    // as the export writes it
+  std::string title;
+  std::optional<long> timesCited;  // in the whole database: TC, Cited by
+};
+
 struct CitationGraph {
   std::vector<Paper> papers;
   std::vector<Link> links;
+  // Links that run from the citing paper to the cited by construction (an
+  // export's cited references), which the direction rule leaves alone.
+  bool citingToCited = false;
+  // For an export, the facts of each paper (by position); else empty.
+  std::vector<RecordFacts> records;
   // The form the links were read in, for the closing line: "*Arcs",
   // "*Arcslist", "GraphML", "CSV edge list", ...
   std::string form;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "console/label_text.h"
+#include "networkimport/csv_walk.h"
 #include "networkimport/input_text.h"
 
 namespace zephranol {
@@ -21,59 +22,6 @@ constexpr std::array<std::string_view, 3> kLabelNames = {"label", "name", "title
 constexpr std::array<std::string_view, 5> kYearNames = {"year", "pubyear", "publication_year",
                                                         "py", "date"};
 constexpr std::array<char, 3> kSeparators = {',', ';', '\t'};
-
-// The records of a CSV text, one at a time; a quoted field may hold the
-// separator, doubled quotes and line ends.
-class CsvWalk {
- public:
-  CsvWalk(std::string_view text, char separator)
-      : rest_(withoutByteOrderMark(text)), separator_(separator) {}
-
-  bool next(std::vector<std::string>& fields) {
-    fields.clear();
-    if (rest_.empty()) return false;
-    ++line_;
-    record_ = line_;
-    std::string field;
-    bool quoted = false;
-    std::size_t i = 0;
-    for (; i < rest_.size(); ++i) {
-      const char c = rest_[i];
-      if (quoted) {
-        if (c == '"' && i + 1 < rest_.size() && rest_[i + 1] == '"') {
-          field += '"';
-          ++i;
-        } else if (c == '"') {
-          quoted = false;
-        } else {
-          if (c == '\n') ++line_;
-          field += c;
-        }
-      } else if (c == '"') {
-        quoted = true;
-      } else if (c == separator_) {
-        fields.push_back(std::string(trimBlanks(field)));
-        field.clear();
-      } else if (c == '\n') {
-        break;
-      } else {
-        field += c;
-      }
-    }
-    fields.push_back(std::string(trimBlanks(field)));
-    rest_.remove_prefix(i < rest_.size() ? i + 1 : rest_.size());
-    return true;
-  }
-
-  // The line the last record started on, from 1.
-  std::size_t line() const { return record_; }
-
- private:
-  std::string_view rest_;
-  char separator_;
-  std::size_t line_ = 0;
-  std::size_t record_ = 0;
-};
 
 template <std::size_t N>
 std::optional<std::size_t> columnOf(const std::vector<std::string>& header,

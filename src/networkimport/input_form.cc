@@ -3,6 +3,8 @@
 
 #include "networkimport/csv_reader.h"
 #include "networkimport/input_text.h"
+#include "networkimport/scopus_reader.h"
+#include "networkimport/wos_reader.h"
 
 namespace zephranol {
 
@@ -18,6 +20,9 @@ bool isSectionOfNetwork(std::string_view word) {
 }  // namespace
 
 InputForm inputFormOf(std::string_view bytes) {
+  if (isWosPlainText(bytes)) return InputForm::WosPlainText;
+  if (isWosTabDelimited(bytes)) return InputForm::WosTabDelimited;
+  if (isScopusCsv(bytes)) return InputForm::ScopusCsv;
   LineWalk lines(bytes);
   bool pajek = false;
   while (const auto line = lines.next()) {
@@ -47,6 +52,11 @@ InputForm inputFormOf(std::string_view bytes) {
   return InputForm::Unknown;
 }
 
+bool isExportForm(InputForm form) {
+  return form == InputForm::WosPlainText || form == InputForm::WosTabDelimited ||
+         form == InputForm::ScopusCsv;
+}
+
 const char* inputFormName(InputForm form) {
   switch (form) {
     case InputForm::PajekNetwork:
@@ -59,6 +69,12 @@ const char* inputFormName(InputForm form) {
       return "a CSV edge list";
     case InputForm::CsvPapers:
       return "a CSV list of papers";
+    case InputForm::WosPlainText:
+      return "a Web of Science export (plain text)";
+    case InputForm::WosTabDelimited:
+      return "a Web of Science export (tab-delimited)";
+    case InputForm::ScopusCsv:
+      return "a Scopus export (CSV)";
     case InputForm::Unknown:
       break;
   }

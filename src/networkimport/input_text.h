@@ -13,6 +13,12 @@
 
 namespace zephranol {
 
+// The bytes as UTF-8: a text that starts with UTF-16's little-endian
+// byte-order mark (as Web of Science writes its tab-delimited export for
+// Windows) made UTF-8, its mark kept as UTF-8's; any other as it is. A
+// lone surrogate becomes U+FFFD.
+std::string utf8FromUtf16(std::string bytes);
+
 // The text without a UTF-8 byte-order mark at its start.
 std::string_view withoutByteOrderMark(std::string_view text);
 

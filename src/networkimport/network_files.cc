@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kPapersHeader =
     "number,id,label,year,citations_kept,citations_input";
+constexpr std::string_view kRecordsHeader = ",doi,title,times_cited";
 // `n "` and `"`: what a vertex line holds besides its label, for up to
 // 2,046 papers (four digits) and then some.
 constexpr std::size_t kVertexLineFrame = 10;
@@ -91,7 +92,9 @@ std::string histciteNetBytes(const CitationGraph& graph, const ShapedNetwork& sh
 }
 
 std::string papersCsvBytes(const CitationGraph& graph, const ShapedNetwork& shaped) {
+  const bool records = !graph.records.empty();
   std::string out(kPapersHeader);
+  if (records) out += kRecordsHeader;
   out += kLineEnd;
   for (std::size_t k = 0; k < shaped.order.size(); ++k) {
     const std::uint32_t index = shaped.order[k];
@@ -100,6 +103,11 @@ std::string papersCsvBytes(const CitationGraph& graph, const ShapedNetwork& shap
            csvField(writtenLabel(paper)) + ',' + (paper.year ? std::to_string(*paper.year) : "") +
            ',' + std::to_string(shaped.citationsKept[k]) + ',' +
            std::to_string(shaped.citationsInput[index]);
+    if (records) {
+      const RecordFacts& facts = graph.records[index];
+      out += ',' + csvField(facts.doi) + ',' + csvField(facts.title) + ',' +
+             (facts.timesCited ? std::to_string(*facts.timesCited) : "");
+    }
     out += kLineEnd;
   }
   return out;

@@ -12,7 +12,10 @@
 //
 // papers.csv, the key for naming each paper's matrix (paper n is Matrn.dbf):
 // number, the id in the input, the label as written, the year, the
-// citations within the kept network and within the whole input. UTF-8,
+// citations within the kept network and within the whole input (for an
+// export, its records: HistCite's LCS); for an export, also the DOI, the
+// title and the citations in the whole database (TC, Scopus's Cited by),
+// the id being the UT or EID. UTF-8,
 // CR LF, fields quoted where they hold a comma, a quote or a line end.
 #pragma once
 

@@ -18,6 +18,9 @@
 #include "networkimport/network_shape.h"
 #include "networkimport/output_files.h"
 #include "networkimport/pajek_reader.h"
+#include "networkimport/record_matching.h"
+#include "networkimport/scopus_reader.h"
+#include "networkimport/wos_reader.h"
 
 namespace zephranol {
 
@@ -54,7 +57,7 @@ std::string readWholeFile(const std::string& name) {
   }
   ::close(fd);
   bytes.resize(done);
-  return bytes;
+  return utf8FromUtf16(std::move(bytes));
 }
 
 std::string counted(std::size_t n, const char* one, const char* many) {
@@ -68,7 +71,81 @@ struct Inputs {
   std::string networkName;
   std::vector<std::string> names;
   std::vector<std::string> notes;  // each with its file's name
+  std::optional<ExportCounts> exportCounts;  // the inputs were an export's records
 };
+
+// An input file with its bytes and form.
+struct Read {
+  std::string name;
+  std::string bytes;
+  InputForm form;
+};
+
+bool isWos(InputForm form) {
+  return form == InputForm::WosPlainText || form == InputForm::WosTabDelimited;
+}
+
+std::string nameList(const std::vector<std::string>& names) {
+  constexpr std::size_t kMostNamed = 3;
+  if (names.size() > kMostNamed) {
+    return grouped(names.size()) + " files, " + shownName(names.front()) + " ... " +
+           shownName(names.back());
+  }
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += shownName(names[i]);
+  }
+  return out;
+}
+
+// The files of one export (one batch each, or several exports of the
+// same search) read as one set of records.
+Inputs readExport(std::vector<Read>& reads) {
+  const Read& first = reads.front();
+  for (const Read& read : reads) {
+    if (!isExportForm(read.form)) {
+      throw NetworkInputError(shownName(read.name) + ": " + inputFormName(read.form) + " given "
+                              "with the export " + shownName(first.name) + ": --network reads "
+                              "either a network or the records of an export");
+    }
+    if (isWos(read.form) != isWos(first.form)) {
+      throw NetworkInputError(shownName(first.name) + " is " + inputFormName(first.form) +
+                              " and " + shownName(read.name) + " " + inputFormName(read.form) +
+                              ": --network reads the records of one database at a time (their "
+                              "cited references are written differently)");
+    }
+  }
+  Inputs inputs;
+  inputs.networkName = first.name;
+  std::vector<ExportRecord> records;
+  for (Read& read : reads) {
+    std::vector<ExportRecord> some;
+    switch (read.form) {
+      case InputForm::WosPlainText:
+        some = readWosPlainText(read.bytes, shownName(read.name));
+        break;
+      case InputForm::WosTabDelimited:
+        some = readWosTabDelimited(read.bytes, shownName(read.name));
+        break;
+      default:
+        some = readScopusCsv(read.bytes, shownName(read.name));
+        break;
+    }
+    if (some.empty()) inputs.notes.push_back(shownName(read.name) + ": no record in it");
+    std::string().swap(read.bytes);
+    records.insert(records.end(), std::make_move_iterator(some.begin()),
+                   std::make_move_iterator(some.end()));
+    inputs.names.push_back(read.name);
+  }
+  ExportNetwork network = matchRecords(
+      std::move(records), isWos(first.form) ? ExportSource::WebOfScience : ExportSource::Scopus);
+  inputs.graph = std::move(network.graph);
+  inputs.exportCounts = network.counts;
+  // Messages about the whole set name all its files.
+  inputs.networkName = nameList(inputs.names);
+  return inputs;
+}
 
 void takeYears(CitationGraph& graph, const YearColumn& years, const std::string& name,
                const std::string& networkName) {
@@ -105,11 +182,6 @@ void takePapers(Inputs& inputs, const std::vector<Paper>& papers, const std::str
 }
 
 Inputs readInputs(const NetworkOptions& options) {
-  struct Read {
-    std::string name;
-    std::string bytes;
-    InputForm form;
-  };
   std::vector<Read> reads;
   const auto add = [&](const std::string& name, std::optional<InputForm> wanted,
                        const char* option) {
@@ -125,6 +197,9 @@ Inputs readInputs(const NetworkOptions& options) {
   if (options.yearsFile) add(*options.yearsFile, InputForm::PajekPartition, "--years");
   if (options.papersFile) add(*options.papersFile, InputForm::CsvPapers, "--papers");
 
+  for (const Read& read : reads) {
+    if (isExportForm(read.form)) return readExport(reads);
+  }
   const Read* network = nullptr;
   std::vector<const Read*> partitions, paperLists;
   for (const Read& read : reads) {
@@ -144,10 +219,16 @@ Inputs readInputs(const NetworkOptions& options) {
       case InputForm::CsvPapers:
         paperLists.push_back(&read);
         break;
+      case InputForm::WosPlainText:
+      case InputForm::WosTabDelimited:
+      case InputForm::ScopusCsv:
+        break;  // taken above
       case InputForm::Unknown:
         throw NetworkInputError(shownName(read.name) +
                                 ": not a network --network reads (a Pajek network or project, "
-                                "GraphML, a CSV edge list with citing and cited columns)");
+                                "GraphML, a CSV edge list with citing and cited columns) nor an "
+                                "export of records (Web of Science's plain text or "
+                                "tab-delimited, Scopus's CSV)");
     }
   }
   if (network == nullptr) {
@@ -217,14 +298,6 @@ std::vector<std::string> readKeepList(const std::string& name) {
   return ids;
 }
 
-std::string nameList(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
-    out += shownName(names[i]);
-  }
-  return out;
-}
 
 std::string selectionText(const NetworkOptions& options) {
   std::string out;
@@ -235,6 +308,31 @@ std::string selectionText(const NetworkOptions& options) {
   }
   if (options.keepFile) out += " --keep " + shownName(*options.keepFile);
   return out;
+}
+
+// The records read and left out, the papers kept and the references
+// matched, for an export.
+std::string exportCountsText(const Inputs& inputs, const ShapedNetwork& shaped,
+                             const NetworkOptions& options) {
+  const ExportCounts& c = *inputs.exportCounts;
+  std::string text = grouped(c.records) + " " + inputs.graph.form +
+                     (c.records == 1 ? " record" : " records");
+  if (c.duplicates > 0) {
+    text += ", " + counted(c.duplicates, "duplicate", "duplicates") + " dropped";
+  }
+  if (c.withoutYear > 0) text += ", " + grouped(c.withoutYear) + " without a year left out";
+  if (shaped.order.size() < inputs.graph.papers.size()) {
+    text += ", " + grouped(shaped.order.size()) + " of " +
+            counted(inputs.graph.papers.size(), "paper", "papers") + " kept by" +
+            selectionText(options);
+  }
+  text += "; " + counted(c.byDoi, "reference", "references") + " matched by DOI, " +
+          grouped(c.byKey) + " by author, year, volume and page";
+  if (c.selfCitations > 0) {
+    text += ", " + counted(c.selfCitations, "reference", "references") +
+            " to the citing record itself left out";
+  }
+  return text;
 }
 
 std::string closingLine(const Inputs& inputs, const ShapedNetwork& shaped,
@@ -250,7 +348,9 @@ std::string closingLine(const Inputs& inputs, const ShapedNetwork& shaped,
     }
   }
   if (first) line += ", " + std::to_string(*first) + "-" + std::to_string(*last);
-  line += ", from " + nameList(inputs.names) + " (" + inputs.graph.form;
+  line += ", from " + nameList(inputs.names) + " (";
+  if (inputs.exportCounts) return line + exportCountsText(inputs, shaped, options) + ")";
+  line += inputs.graph.form;
   if (shaped.direction.reversed) line += ", arcs reversed";
   if (options.asIs) line += ", arcs as given";
   if (shaped.undirected > 0) {
@@ -307,12 +407,14 @@ int importNetwork(const NetworkOptions& options, std::ostream& out, std::ostream
                              (selection ? " selected" : "") + ", more than the " +
                              grouped(kMostPapers) +
                              " a run can hold (a field of iij.dbf for each); choose them with "
-                             "--top N (the most cited), --years A-B or --keep FILE (ids one a "
-                             "line)");
+                             "--top N (the most cited), --years A-B or --keep FILE (" +
+                             (inputs.exportCounts ? "UTs, EIDs or DOIs" : "ids") +
+                             " one a line)");
     }
     if (shaped.order.empty()) {
+      const char* none = inputs.exportCounts ? ": no record with a year in it" : ": no paper in it";
       return refuse(err, shownName(inputs.networkName) +
-                             (selection ? ": the selection keeps no paper" : ": no paper in it"));
+                             (selection ? ": the selection keeps no paper" : none));
     }
     for (const char* name : {kHistciteNet, kPapersCsv}) {
       struct stat st {};
@@ -325,15 +427,22 @@ int importNetwork(const NetworkOptions& options, std::ostream& out, std::ostream
                           {kPapersCsv, papersCsvBytes(inputs.graph, shaped)}});
     if (!problem.empty()) return refuse(err, problem);
     for (const std::string& note : inputs.notes) out << note << '\n';
-    if (const std::string note = directionNote(shaped, options); !note.empty()) {
+    if (const std::string note = directionNote(shaped, options);
+        !note.empty() && !inputs.exportCounts) {
       out << note << '\n';
     }
     if (shaped.unknownKeep > 0) {
       out << shownName(*options.keepFile) << ": " +
-                 counted(shaped.unknownKeep, "id", "ids") + " not in the network\n";
+                 counted(shaped.unknownKeep, "id", "ids") +
+                 (inputs.exportCounts ? " not among the records\n" : " not in the network\n");
     }
-    out << kPapersCsv << ": number, id, label, year and citations of each paper (paper n is "
-        << "the matrix Matrn.dbf)\n";
+    if (inputs.exportCounts) {
+      out << kPapersCsv << ": number, UT or EID, label, year, citations within the records, "
+          << "DOI, title and times cited of each paper (paper n is the matrix Matrn.dbf)\n";
+    } else {
+      out << kPapersCsv << ": number, id, label, year and citations of each paper (paper n is "
+          << "the matrix Matrn.dbf)\n";
+    }
     out << closingLine(inputs, shaped, options) << '\n';
     return 0;
   } catch (const NetworkInputError& e) {

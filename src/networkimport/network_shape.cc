@@ -2,7 +2,9 @@
 #include "networkimport/network_shape.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
+
+#include "networkimport/cited_reference.h"
 
 namespace zephranol {
 
@@ -56,17 +58,27 @@ std::vector<bool> selected(const CitationGraph& graph, const ShapeOptions& optio
     }
   }
   if (options.keep) {
-    std::unordered_set<std::string> ids(options.keep->begin(), options.keep->end());
-    std::vector<bool> listed(n, false);
-    std::size_t found = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (ids.count(graph.papers[i].id) != 0) {
-        listed[i] = true;
-        ++found;
-      }
-      keep[i] = keep[i] && listed[i];
+    // An id listed, or for the records of an export their DOI.
+    std::unordered_map<std::string, bool> ids, dois;
+    for (const std::string& id : *options.keep) {
+      ids.emplace(id, false);
+      if (std::string doi = doiKey(id); !doi.empty()) dois.emplace(std::move(doi), false);
     }
-    shaped.unknownKeep = ids.size() - std::min(ids.size(), found);
+    for (std::size_t i = 0; i < n; ++i) {
+      bool listed = false;
+      if (const auto found = ids.find(graph.papers[i].id); found != ids.end()) {
+        listed = found->second = true;
+      }
+      if (i < graph.records.size() && !dois.empty()) {
+        const auto found = dois.find(doiKey(graph.records[i].doi));
+        if (found != dois.end()) listed = found->second = true;
+      }
+      keep[i] = keep[i] && listed;
+    }
+    for (const auto& [id, found] : ids) {
+      const auto doi = dois.find(doiKey(id));
+      if (!found && (doi == dois.end() || !doi->second)) ++shaped.unknownKeep;
+    }
   }
   if (options.top) {
     std::vector<std::uint32_t> candidates;
@@ -95,7 +107,9 @@ ShapedNetwork shapeNetwork(const CitationGraph& graph, const ShapeOptions& optio
   ShapedNetwork shaped;
   const std::size_t n = graph.papers.size();
   for (const Paper& paper : graph.papers) shaped.yearsKnown = shaped.yearsKnown || paper.year;
-  shaped.direction = findDirection(graph, options.asIs);
+  // An export's links run from the citing paper by construction: only
+  // counted, never turned.
+  shaped.direction = findDirection(graph, options.asIs || graph.citingToCited);
 
   // Every link as citing -> cited, by the papers' positions.
   std::vector<Arc> arcs;

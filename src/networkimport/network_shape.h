@@ -9,6 +9,11 @@
 // input's order, in which most arcs of a network numbered as HistCite
 // numbers it run from a higher number to a lower. An undirected link runs
 // from the later paper to the earlier (by year, then the input's order).
+// The links of an export (CitationGraph::citingToCited) run from the
+// citing paper by construction and are never turned.
+//
+// --keep lists ids (a vertex number, a node id, a UT or an EID), and for
+// an export's records DOIs as well, compared as matching compares them.
 #pragma once
 
 #include <cstdint>

@@ -273,7 +273,8 @@ class Refusals(unittest.TestCase):
              "zephranol: in.net: line 3: a link to vertex 3, which *Vertices 2 does not declare\n"),
             ("unknown form", b"1 2\n2 3\n",
              "zephranol: in.net: not a network --network reads (a Pajek network or project, "
-             "GraphML, a CSV edge list with citing and cited columns)\n"),
+             "GraphML, a CSV edge list with citing and cited columns) nor an export of records "
+             "(Web of Science's plain text or tab-delimited, Scopus's CSV)\n"),
             ("control bytes shown escaped", b"*Vertices 2\n*Arcs\n1 \x1b[2J\n",
              "zephranol: in.net: line 3: not a vertex number: '\\x1B[2J'\n"),
             ("a partition alone", b"*Vertices 2\n1990\n1991\n",

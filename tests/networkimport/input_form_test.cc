@@ -24,6 +24,14 @@ TEST(InputForm, FromTheContent) {
       {"  <?xml version=\"1.0\"?>\n<graphml>", InputForm::Graphml},
       {"source,target\n", InputForm::CsvEdges},
       {"id;label;year\n", InputForm::CsvPapers},
+      {"FN Clarivate Analytics Web of Science\r\nVR 1.0\r\nPT J\r\n", InputForm::WosPlainText},
+      {"\xEF\xBB\xBF" "FN Thomson Reuters Web of Science\nVR 1.0\n", InputForm::WosPlainText},
+      {"PT\tAU\tBA\tTI\tUT\t\r\nJ\tA, B\t\tT\tWOS:1\t\r\n", InputForm::WosTabDelimited},
+      {"\xEF\xBB\xBF\"Authors\",\"Title\",\"Year\",\"Source title\",\"EID\"\n",
+       InputForm::ScopusCsv},
+      {"Authors,Author full names,Author(s) ID,Title,Year,EID\n", InputForm::ScopusCsv},
+      // A list of papers whose header happens to name a title and a year.
+      {"id,title,year\n", InputForm::CsvPapers},
       {"1 2\n2 3\n", InputForm::Unknown},
       {"", InputForm::Unknown},
   };

@@ -55,5 +55,20 @@ TEST(NetworkFiles, BothFilesInTheirForm) {
             "2,a,\"LATER, X, 1999\",1999,0,0\r\n");
 }
 
+TEST(NetworkFiles, PapersOfAnExportCarryTheirRecords) {
+  CitationGraph graph;
+  graph.papers = {{"WOS:2", "NEW A, 2000, J TEST", 2000}, {"WOS:1", "OLD A, 1990, J TEST", 1990}};
+  graph.records = {{"10.1/new", "A title, with \"quotes\"", 7}, {"", "Old", std::nullopt}};
+  ShapedNetwork shaped;
+  shaped.order = {1, 0};
+  shaped.arcs = {{2, 1}};
+  shaped.citationsKept = {1, 0};
+  shaped.citationsInput = {0, 1};
+  EXPECT_EQ(papersCsvBytes(graph, shaped),
+            "number,id,label,year,citations_kept,citations_input,doi,title,times_cited\r\n"
+            "1,WOS:1,\"OLD A, 1990, J TEST\",1990,1,1,,Old,\r\n"
+            "2,WOS:2,\"NEW A, 2000, J TEST\",2000,0,0,10.1/new,\"A title, with \"\"quotes\"\"\",7\r\n");
+}
+
 }  // namespace
 }  // namespace zephranol

@@ -111,5 +111,31 @@ TEST(NetworkShape, SelectionsRenumberTheKept) {
                NetworkInputError);
 }
 
+TEST(NetworkShape, AnExportsLinksAreNeverTurned) {
+  // Most links from the earlier paper to the later (early access, errata):
+  // a network would be reversed, the records of an export are not, with or
+  // without --as-is.
+  CitationGraph graph = graphOf({1990, 1991, 1992}, {{1, 2}, {1, 3}, {3, 2}});
+  graph.citingToCited = true;
+  for (bool asIs : {false, true}) {
+    const ShapedNetwork shaped = shapeNetwork(graph, {asIs, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_FALSE(shaped.direction.reversed);
+    EXPECT_EQ(shaped.arcs, arcs({{1, 2}, {1, 3}, {3, 2}}));
+  }
+}
+
+TEST(NetworkShape, KeepByIdOrByTheDoiOfARecord) {
+  CitationGraph graph = graphOf({1990, 1991, 1992, 1993}, {{2, 1}, {3, 1}, {4, 2}});
+  graph.citingToCited = true;
+  graph.records = {{"10.1/A", "", {}}, {"", "", {}}, {"10.1/c", "", {}}, {"10.1/d", "", {}}};
+  ShapeOptions options;
+  options.keep = std::vector<std::string>{"p2", "https://doi.org/10.1/a", "DOI 10.1/C", "p9",
+                                          "10.1/zz"};
+  const ShapedNetwork shaped = shapeNetwork(graph, options);
+  EXPECT_EQ(shaped.order, (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(shaped.arcs, arcs({{2, 1}, {3, 1}}));
+  EXPECT_EQ(shaped.unknownKeep, 2u);
+}
+
 }  // namespace
 }  // namespace zephranol

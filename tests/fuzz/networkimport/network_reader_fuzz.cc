@@ -1,4 +1,5 @@
-// Fuzz target: the readers of --network on any bytes. The form is found
+// Fuzz target: the readers of --network on any bytes (networks, and the
+// records of Web of Science's and Scopus's exports, matched into a graph). The form is found
 // from the content as the command finds it; each reader must give a graph
 // whose links name its own papers, or refuse with NetworkInputError, and
 // the shaping and writing of any graph read must end without a fault.
@@ -11,9 +12,13 @@
 #include "networkimport/csv_reader.h"
 #include "networkimport/graphml_reader.h"
 #include "networkimport/input_form.h"
+#include "networkimport/input_text.h"
 #include "networkimport/network_files.h"
 #include "networkimport/network_shape.h"
 #include "networkimport/pajek_reader.h"
+#include "networkimport/record_matching.h"
+#include "networkimport/scopus_reader.h"
+#include "networkimport/wos_reader.h"
 
 namespace {
 
@@ -32,6 +37,13 @@ CitationGraph readAny(std::string_view bytes) {
       return readCsvEdges(bytes, "fuzz.csv", {});
     case InputForm::CsvPapers:
       return readCsvEdges("citing,cited\n", "fuzz.csv", readCsvPapers(bytes, "fuzz.csv"));
+    case InputForm::WosPlainText:
+      return matchRecords(readWosPlainText(bytes, "fuzz.txt"), ExportSource::WebOfScience).graph;
+    case InputForm::WosTabDelimited:
+      return matchRecords(readWosTabDelimited(bytes, "fuzz.txt"), ExportSource::WebOfScience)
+          .graph;
+    case InputForm::ScopusCsv:
+      return matchRecords(readScopusCsv(bytes, "fuzz.csv"), ExportSource::Scopus).graph;
     case InputForm::Unknown:
       break;
   }
@@ -41,7 +53,8 @@ CitationGraph readAny(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string text = utf8FromUtf16(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string_view bytes(text);
   CitationGraph graph;
   try {
     graph = readAny(bytes);
