@@ -375,9 +375,13 @@ std::string directionNote(const ShapedNetwork& shaped, const NetworkOptions& opt
   const DirectionFound& d = shaped.direction;
   const std::size_t total = d.forward + d.backward;
   if (total == 0) return {};
+  // Arcs between papers of one year say nothing of the direction, and are
+  // not counted.
+  const std::string among =
+      counted(total, "arc", "arcs") + (d.byYears ? " between papers of different years" : "");
   const std::string by = d.byYears ? "from the earlier paper to the later"
                                    : "from a lower number to a higher (the input's order)";
-  std::string note = grouped(d.forward) + " of " + counted(total, "arc", "arcs") + " ran " + by;
+  std::string note = grouped(d.forward) + " of " + among + " ran " + by;
   if (d.reversed) {
     note += ": all reversed, so that each runs from the citing paper to the cited (--as-is "
             "keeps them as given)";

@@ -180,7 +180,7 @@ class EveryFormGivesTheSameNetwork(unittest.TestCase):
         self.assertEqual(run.stdout.decode().splitlines()[-1],
                          "histcite.net: 6 papers, 10 arcs, 1967-1989, from SmallW.net and "
                          "SmallW_year.clu (*Arcslist, arcs reversed)")
-        self.assertIn("10 of 10 arcs ran from the earlier paper to the later", run.stdout.decode())
+        self.assertIn("10 of 10 arcs between papers of different years ran from the earlier paper to the later", run.stdout.decode())
         rows = read_bytes(os.path.join(folder, "papers.csv")).decode().split("\r\n")
         self.assertEqual(rows[0], "number,id,label,year,citations_kept,citations_input")
         # Paper 1 (MILGRAM S) is the input's vertex 2, cited four times.
