@@ -338,8 +338,8 @@ void Console::showProgressIfDue() {
     wroteSinceProgressCheck_ = false;
     progress_.screenWritten(now);
   }
-  // Short of the last column, where a terminal would wait to wrap.
-  const int width = backend_.windowCols() - 1;
+  // Up to the last column: the line is drawn with the terminal's wrap off.
+  const int width = backend_.windowCols();
   const std::optional<std::string> text =
       progress_.due(now, static_cast<std::size_t>(width > 0 ? width : 0));
   if (!text) return;

@@ -225,6 +225,14 @@ void PosixConsoleBackend::present(ScreenGrid& grid) {
   if (takeWindowChange() || resized) followWindowSize();
   send(renderer_->update(grid));
   atLineStart_ = grid.cursorCol() == 0;
+  if (!stopViewSet_ && atLineStart_ != stopAtLineStart_) noteStopLineBreak();
+}
+
+// A signal that ends the program leaves the shell's next line on a line of
+// its own too: the bytes it writes end the line the cursor is on.
+void PosixConsoleBackend::noteStopLineBreak() {
+  stopAtLineStart_ = atLineStart_;
+  setStopBytes(atLineStart_ ? std::string_view{} : kLineBreak);
 }
 
 void PosixConsoleBackend::writeError(std::string_view text, ScreenGrid& grid) {
@@ -319,8 +327,9 @@ void PosixConsoleBackend::takeTerminalModeAgain() {
 
 void PosixConsoleBackend::setStopView(const ScreenGrid* view) {
   if (!screen_) return;
+  stopViewSet_ = view != nullptr;
   if (view == nullptr) {
-    setStopBytes({});
+    noteStopLineBreak();
     return;
   }
   // Drawn by a copy of the renderer, so that what it knows of the terminal
@@ -350,6 +359,7 @@ void PosixConsoleBackend::suspend(ScreenGrid& view, ScreenGrid& grid) {
   if (screen_) {
     if (renderer_->overlayShown()) send(renderer_->removeOverlay(view));
     present(view);
+    send(renderer_->leaveForStop(view));
     send(kTerminalResetSequence);
     mouseOn_ = false;
   }
@@ -363,18 +373,25 @@ void PosixConsoleBackend::suspend(ScreenGrid& view, ScreenGrid& grid) {
   if (mouse) setMouseReporting(true);
 }
 
-// After a stop: raw mode again, and the whole screen drawn from the grid at
-// the window's size now.
+// After a stop: raw mode again, and the screen drawn from the grid at the
+// window's size now, from where the shell left its cursor: the shell's lines
+// stay, and so do the program's lines above them (also when the window was
+// resized meanwhile: the terminal has moved them itself).
 void PosixConsoleBackend::takeTerminalAgain(ScreenGrid& grid) {
   takeTerminalModeAgain();
   if (!screen_) return;
+  takeWindowChange();  // the size is looked at now, whatever changed it
   int rows = 0;
   int cols = 0;
-  if (windowSize(rows, cols) &&
-      (rows != renderer_->windowRows() || cols != renderer_->windowCols())) {
-    renderer_->setWindowSize(rows, cols);
+  int row = -1;
+  if (windowSize(rows, cols) && askCursorRow(row)) {
+    renderer_->resumeBelow(rows, cols, row, grid);
+  } else {
+    if (rows > 0 && (rows != renderer_->windowRows() || cols != renderer_->windowCols())) {
+      renderer_->setWindowSize(rows, cols);
+    }
+    renderer_->invalidate();
   }
-  renderer_->invalidate();
   if (mouseOn_) send("\x1b[?1000h\x1b[?1006h");
   present(grid);
 }

@@ -86,6 +86,7 @@ class PosixConsoleBackend final : public ConsoleBackend {
   void setStopBytes(std::string_view bytes);
   void writeTerminal(std::string_view bytes);
   void takeTerminalAgain(ScreenGrid& grid);
+  void noteStopLineBreak();
 
   bool ttyIn_;
   bool ttyOut_;
@@ -107,6 +108,8 @@ class PosixConsoleBackend final : public ConsoleBackend {
   bool inputEnded_ = false;
   bool mouseOn_ = false;
   bool restored_ = false;
+  bool stopViewSet_ = false;      // a fatal signal's bytes show a view of the screen
+  bool stopAtLineStart_ = true;   // what the fatal signal's bytes were set for
   bool progressWanted_ = true;  // ZEPHRANOL_PROGRESS=0 turns the progress line off
 };
 

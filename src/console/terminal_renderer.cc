@@ -208,19 +208,25 @@ void TerminalRenderer::drawInPlace(ScreenGrid& grid, long long scroll) {
 
 const std::string& TerminalRenderer::drawOverlay(std::string_view text, const ScreenGrid& grid) {
   out_.clear();
-  // Short of the last column, where the terminal would wait to wrap.
-  const std::size_t width = static_cast<std::size_t>(std::max(winCols_ - 1, 0));
+  // Up to the last column: without the terminal's wrap while it is written,
+  // the cursor stays on that column rather than waiting to wrap, and on a
+  // window narrowed since this was measured no wrap on the bottom row
+  // pushes a line into the history before its time. The rest of the row
+  // is erased after it, unless the text fills it (the erase would take the
+  // last column, where the cursor stays).
+  const std::size_t width = static_cast<std::size_t>(std::max(winCols_, 0));
   text = text.substr(0, std::min(text.size(), width));
   setAttr(kStandardColour);
   moveTo(winRows_ - 1, 0);
-  // Without the terminal's wrap while it is written: on a window narrowed
-  // since this was measured, a wrap on the bottom row would push a line
-  // into the history before its time.
   out_ += "\x1b[?7l";
   out_ += kReverseVideo;  // with colours or without
   for (const char c : text) putGlyph(static_cast<std::uint8_t>(c));
-  out_ += "\x1b[0m\x1b[K\x1b[?7h";
+  out_ += text.size() < width ? "\x1b[0m\x1b[K\x1b[?7h" : "\x1b[0m\x1b[?7h";
   termAttr_ = kStandardColour;
+  // Its line is the bottom row; the column is reckoned again from there.
+  termRow_ = termCol_ = -1;
+  lastRow_ = winRows_ - 1;
+  wrapPending_ = false;
   overlayShown_ = true;
   placeCursor(grid);
   return out_;

@@ -103,6 +103,20 @@ class TerminalRenderer {
   // next update draws the whole window again.
   void invalidate();
 
+  // Ctrl+Z. The program is about to stop with view on the screen (without
+  // what is drawn over it): its rows from the cursor's row down are the
+  // unfinished part of the output, erased here and drawn again after the
+  // stop, so that they reach the history once, below the shell's lines;
+  // the rows above the cursor's stay where they are, finished. Leaves the
+  // cursor at the start of the cursor's row.
+  const std::string& leaveForStop(const ScreenGrid& view);
+  // Back from a stop: the window has this size, and the terminal's cursor
+  // stands on window row cursorRow, below whatever the shell wrote meanwhile.
+  // The grid's cursor row goes there; the rows above it are taken as shown
+  // (finished, or the shell's lines now) and are never sent again. Without
+  // leaveForStop before, the grid's rows above its cursor count as finished.
+  void resumeBelow(int rows, int cols, int cursorRow, const ScreenGrid& grid);
+
   int windowRows() const { return winRows_; }
   int windowCols() const { return winCols_; }
   // The grid cell shown at the window's top-left (in place, a negative row:
@@ -200,6 +214,10 @@ class TerminalRenderer {
   int termAttr_ = -1;
   bool cursorShown_ = true;
   bool overlayShown_ = false;
+  // The grid row of the cursor when the program stopped (-1: no stop), and
+  // the cells of the rows above it as they were left on the terminal.
+  int stopRow_ = -1;
+  std::vector<Cell> stopCells_;
 };
 
 }  // namespace zephranol

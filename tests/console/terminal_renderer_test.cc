@@ -685,7 +685,9 @@ TEST(TerminalRenderer, TheProgressLineNeverWrapsOnANarrowerWindow) {
   s.terminal.resize(kRows, 8);  // the renderer does not know yet
   s.terminal.feed(s.renderer.drawOverlay("busy 42%, 1:12 left", s.grid));
   EXPECT_EQ(s.terminal.history(), before);
-  EXPECT_EQ(s.terminal.screen().back(), "busy 42");  // its last column erased after it
+  // Cut at the edge: the last column holds the last character written there.
+  EXPECT_EQ(s.terminal.screen().back().substr(0, 7), "busy 42");
+  EXPECT_EQ(s.terminal.screen().back().size(), 8U);
   s.renderer.setWindowSize(kRows, 8, s.terminal.row());
   s.terminal.feed(s.renderer.removeOverlay(s.grid));
   s.frame();
@@ -747,7 +749,8 @@ TEST(TerminalRenderer, TheOverlayLeavesTheTerminalAsWithoutIt) {
     with.terminal.feed(with.renderer.drawOverlay("Divergence: 5 of 10 pairs", with.grid));
     ASSERT_TRUE(with.renderer.overlayShown());
     std::vector<std::string> covered = without.terminal.screen();
-    covered[bottom] = std::string("Divergence: 5 of 10 pairs").substr(0, (c.winCols > 0 ? c.winCols : kCols) - 1);
+    covered[bottom] = std::string("Divergence: 5 of 10 pairs").substr(0, c.winCols > 0 ? c.winCols : kCols);
+    while (!covered[bottom].empty() && covered[bottom].back() == ' ') covered[bottom].pop_back();
     EXPECT_EQ(with.terminal.screen(), covered);
     EXPECT_EQ(with.terminal.history(), history);
     EXPECT_EQ(with.terminal.row(), without.terminal.row());

@@ -25,7 +25,9 @@ PROGRESS_TEXT = "pairs ("
 # The progress line's forms: 80 columns, 40 (percentage and time left), 20.
 FORMS = [(80, FULL_LINE),
          (40, re.compile(r"^Divergence \d+%, about \d+:\d\d left$")),
-         (20, re.compile(r"^Divergence \d+%$"))]
+         (20, re.compile(r"^Divergence \d+%$")),
+         # Fourteen columns take two digits of percentage, to the last column.
+         (14, re.compile(r"^Divergence \d\d%$"))]
 # Starts the program in the pane's folder, its process id in the file pid.
 WITH_PID = "sh -c 'echo $$ > pid; exec \"$0\"' %s" % BINARY
 
@@ -136,6 +138,17 @@ class Stops(unittest.TestCase):
         rows = self.ended_by_sigquit(pid)
         self.assertTrue(no_box(rows), "\n".join(rows))
         self.assertNotIn("Retry", self.history())
+        self.settings_unchanged()
+
+    def test_sigquit_at_a_pause_leaves_the_shell_a_line_of_its_own(self):
+        make_sample(self.dir)
+        self.open()
+        self.start(WITH_PID)
+        self.pane.wait_for(screen_has(PAUSE))
+        os.kill(self.program_pid(), signal.SIGQUIT)
+        rows = [r.rstrip() for r in self.ended_by_sigquit(self.program_pid())]
+        self.assertIn(PAUSE, rows, "\n".join(rows))
+        self.assertTrue(rows[rows.index(PAUSE) + 1].startswith("Quit"), "\n".join(rows))
         self.settings_unchanged()
 
     def start_long_run(self, cols=80, rows=24):

@@ -204,12 +204,25 @@ class Window(unittest.TestCase):
                 self.assertIn("echo", words)
                 self.assertEqual(self.pane.shell_output("before"), during)
                 self.pane.keys("fg", "Enter")
-                # Drawn again from the model; the next key is the program's,
-                # echoed once, by the program.
-                self.pane.wait_for(lambda rows: rows[:25] == model)
+                # The prompt's line comes back below the shell's lines,
+                # which stay; the lines above it stay where they were. The
+                # next key is the program's, echoed once, by the program.
+                prompt = " number of matrices ?              8"
+                self.pane.wait_for(lambda rows: [r.rstrip() for r in rows].count(prompt) == 1)
                 self.pane.keys("-l", "5")
-                rows = self.pane.wait_for(screen_has("?              85"))
-                self.assertEqual(rows[1], " number of matrices ?              85")
+                self.pane.wait_for(screen_has("?              85"))
+                everything = [r.rstrip() for r in self.pane.tmux(
+                    "capture-pane", "-p", "-S", "-", "-E", "-", "-t", "t").split("\n")]
+                at = everything.index(prompt + "5")
+                self.assertEqual(everything[at - 1], BINARY)
+                self.assertIn("$ fg", everything[:at])
+                stopped = [i for i, r in enumerate(everything)
+                           if r.startswith("[1]+") and "Stopped" in r]
+                self.assertEqual(len(stopped), 1, "\n".join(everything))
+                # Above the shell's lines, the lines before the prompt's.
+                above = [r for r in everything[:stopped[0]] if r.strip()]
+                self.assertEqual(above[-1:], [PAUSE])
+                self.assertEqual(sum(r.startswith(" number of matrices") for r in everything), 1)
                 self.pane.keys("C-c")
                 self.pane.wait_for(screen_has("Cancelled at: "))
                 self.pane.wait_for(lambda r: "$" in r)
