@@ -97,7 +97,7 @@ void Transcript::openFile(std::string_view name) {
   if (name.empty() || errors_.endRequested()) return;
   TraceScope scope(errors_.trace(), "OPENTRANSCRIPT");
   const std::string resolved = transcriptFileName(name);
-  file_ = openWithRetry(errors_, files_, resolved, OpenMode::CreateExclusive,
+  file_ = openWithRetry(errors_, files_, resolved, OpenMode::CreateOrReplace,
                         fileError(term::kLabel, gen::kCreate, term::kCreate, resolved));
   if (file_) fileName_ = resolved;
 }

@@ -34,7 +34,7 @@ enum class OpenMode {
   // opener holds it exclusively (EWOULDBLOCK, nothing removed), and the file
   // is created anew and locked exclusively. Another name of the old file (a
   // hard link) keeps its bytes: only the new file is ever written.
-  CreateExclusive,
+  CreateOrReplace,
   // Create or append to a file (the failure log); no lock. A file that has
   // other names besides this one is not appended to but replaced.
   Append,

@@ -8,27 +8,28 @@ namespace zephranol {
 OrderedWork::OrderedWork(WorkerPool& pool) : pool_(pool) {}
 
 OrderedWork::~OrderedWork() {
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   stop_ = true;
   // A helper posted but not yet started still comes, sees the stop and
   // ends; the pool's workers only compute, so it comes soon.
-  done_.wait(lock, [this] { return helpers_ == 0; });
+  while (helpers_ != 0) done_.wait(mutex_);
 }
 
 void OrderedWork::submit(std::function<void()> job) {
-  std::unique_lock lock(mutex_);
-  jobs_.push_back(Job{std::move(job), State::Queued, nullptr});
-  if (helpers_ >= pool_.workers()) return;
-  ++helpers_;
-  lock.unlock();
+  {
+    MutexLock lock(mutex_);
+    jobs_.push_back(Job{std::move(job), State::Queued, nullptr});
+    if (helpers_ >= pool_.workers()) return;
+    ++helpers_;
+  }
   if (!pool_.post([this] { help(); })) {
-    lock.lock();
+    MutexLock lock(mutex_);
     --helpers_;
   }
 }
 
 std::size_t OrderedWork::pending() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return jobs_.size();
 }
 
@@ -48,7 +49,7 @@ constexpr std::chrono::milliseconds kWaitSlice{5};
 }  // namespace
 
 bool OrderedWork::takeOldest(const std::function<bool()>& keepWaiting) {
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   Job& oldest = jobs_.front();
   // While the oldest job is not done, this thread runs queued ones itself
   // (the oldest first, when no worker has it), rather than wait idle.
@@ -57,19 +58,21 @@ bool OrderedWork::takeOldest(const std::function<bool()>& keepWaiting) {
   while (oldest.state != State::Done) {
     Job* job = firstQueued();
     if (job == nullptr) {
-      const auto oldestDone = [&oldest] { return oldest.state == State::Done; };
       if (!keepWaiting) {
-        done_.wait(lock, oldestDone);
+        while (oldest.state != State::Done) done_.wait(mutex_);
         break;
       }
-      if (done_.wait_for(lock, kWaitSlice, oldestDone)) break;
+      const auto deadline = std::chrono::steady_clock::now() + kWaitSlice;
+      while (oldest.state != State::Done && done_.waitUntil(mutex_, deadline)) {
+      }
+      if (oldest.state == State::Done) break;
       lock.unlock();
       const bool wait = keepWaiting();
       lock.lock();
       if (!wait) return false;
       continue;
     }
-    run(*job, lock);
+    run(*job);
   }
   const std::exception_ptr failure = oldest.failure;
   jobs_.pop_front();
@@ -77,28 +80,28 @@ bool OrderedWork::takeOldest(const std::function<bool()>& keepWaiting) {
   return true;
 }
 
-void OrderedWork::run(Job& job, std::unique_lock<std::mutex>& lock) {
+void OrderedWork::run(Job& job) {
   job.state = State::Running;
-  lock.unlock();
+  mutex_.unlock();
   try {
     job.run();
   } catch (...) {
     job.failure = std::current_exception();
   }
-  lock.lock();
+  mutex_.lock();
   job.state = State::Done;
-  done_.notify_all();
+  done_.notifyAll();
 }
 
 void OrderedWork::help() {
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   while (!stop_) {
     Job* job = firstQueued();
     if (job == nullptr) break;
-    run(*job, lock);
+    run(*job);
   }
   --helpers_;
-  done_.notify_all();
+  done_.notifyAll();
 }
 
 }  // namespace zephranol

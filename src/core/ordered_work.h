@@ -10,13 +10,12 @@
 // thread, as if the job had run there.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
-#include <mutex>
 
+#include "core/thread_annotations.h"
 #include "core/worker_pool.h"
 
 namespace zephranol {
@@ -55,20 +54,21 @@ class OrderedWork {
 
   // A task of the pool: runs queued jobs while there are any.
   void help();
-  // Runs a queued job without the lock, keeps what it throws, and marks it
-  // done. REQUIRES: `lock` holds mutex_.
-  void run(Job& job, std::unique_lock<std::mutex>& lock);
-  // The first queued job, or nullptr. REQUIRES: mutex_ held.
-  Job* firstQueued();
+  // Runs a queued job without the mutex, keeps what it throws, and marks it
+  // done. A job's state is read and changed with the mutex held; its run
+  // and failure belong to the thread that marked it running.
+  void run(Job& job) REQUIRES(mutex_);
+  // The first queued job, or nullptr.
+  Job* firstQueued() REQUIRES(mutex_);
 
   WorkerPool& pool_;
-  mutable std::mutex mutex_;
-  std::condition_variable done_;
-  std::deque<Job> jobs_;  // oldest first
-  bool stop_ = false;
+  mutable Mutex mutex_;
+  CondVar done_;
+  std::deque<Job> jobs_ GUARDED_BY(mutex_);  // oldest first
+  bool stop_ GUARDED_BY(mutex_) = false;
   // Tasks of the pool posted for this and not yet ended; at most one a
   // worker, for each drains the queue.
-  unsigned helpers_ = 0;
+  unsigned helpers_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace zephranol

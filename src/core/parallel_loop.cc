@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
+
+#include "core/thread_annotations.h"
 
 namespace zephranol {
 
@@ -25,10 +25,10 @@ struct LoopState {
   const std::size_t count;
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
-  std::mutex mutex;
-  std::condition_variable left;
-  unsigned running = 0;  // workers in the loop
-  std::exception_ptr failure;
+  Mutex mutex;
+  CondVar left;
+  unsigned running GUARDED_BY(mutex) = 0;  // workers in the loop
+  std::exception_ptr failure GUARDED_BY(mutex);
 
   // Takes items until there are none or the loop stops.
   void takeItems(const LoopGoing& going) {
@@ -43,7 +43,7 @@ struct LoopState {
         }
       }
     } catch (...) {
-      std::lock_guard lock(mutex);
+      MutexLock lock(mutex);
       if (!failure) failure = std::current_exception();
       stop.store(true);
     }
@@ -68,24 +68,27 @@ bool parallelLoop(WorkerPool& pool, std::size_t count, const LoopBody& body,
       count > 1 ? static_cast<unsigned>(std::min<std::size_t>(pool.workers(), count - 1)) : 0;
   for (unsigned h = 0; h < helpers; ++h) {
     {
-      std::lock_guard lock(state.mutex);
+      MutexLock lock(state.mutex);
       ++state.running;
     }
     const bool posted = pool.post([&state, &workerGoing] {
       state.takeItems(workerGoing);
-      std::lock_guard lock(state.mutex);
+      MutexLock lock(state.mutex);
       --state.running;
-      state.left.notify_all();
+      state.left.notifyAll();
     });
     if (!posted) {
-      std::lock_guard lock(state.mutex);
+      MutexLock lock(state.mutex);
       --state.running;
     }
   }
   state.takeItems(runGoing);
-  std::unique_lock lock(state.mutex);
+  MutexLock lock(state.mutex);
   while (state.running > 0) {
-    if (state.left.wait_for(lock, kWaitSlice, [&state] { return state.running == 0; })) break;
+    const auto deadline = std::chrono::steady_clock::now() + kWaitSlice;
+    while (state.running > 0 && state.left.waitUntil(state.mutex, deadline)) {
+    }
+    if (state.running == 0) break;
     lock.unlock();
     runGoing();
     lock.lock();

@@ -13,7 +13,8 @@ namespace zephranol {
 
 // Asked by an item between its steps; false: stop at once.
 using LoopGoing = std::function<bool()>;
-// Computes item `index`; false when it stopped because `going` said so.
+// Computes item `index`; false when it stopped, because `going` said so or
+// on its own: the loop then stops as well.
 using LoopBody = std::function<bool(std::size_t index, const LoopGoing& going)>;
 
 // Runs `body` for the items 0 … count - 1 on the run thread and the pool's

@@ -238,7 +238,7 @@ class PosixFileSystem final : public FileSystem {
       case OpenMode::SharedReadOnly:
         flags |= O_RDONLY;
         break;
-      case OpenMode::CreateExclusive:
+      case OpenMode::CreateOrReplace:
         flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         break;
       case OpenMode::Append:
@@ -248,7 +248,7 @@ class PosixFileSystem final : public FileSystem {
         return openTemporary(name, flags | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, err);
     }
     int fd;
-    if (mode == OpenMode::CreateExclusive) {
+    if (mode == OpenMode::CreateOrReplace) {
       fd = createAnew(name, flags);
     } else if (mode == OpenMode::Append) {
       fd = openLogForAppend(name, flags);

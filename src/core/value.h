@@ -69,6 +69,5 @@ using Value = std::variant<NoValue, NumValue, std::string, bool, DateValue>;
 
 inline bool isNumber(const Value& v) { return std::holds_alternative<NumValue>(v); }
 inline bool isText(const Value& v) { return std::holds_alternative<std::string>(v); }
-inline bool isLogical(const Value& v) { return std::holds_alternative<bool>(v); }
 
 }  // namespace zephranol

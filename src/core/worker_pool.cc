@@ -9,10 +9,10 @@ WorkerPool::WorkerPool(unsigned threads) : threads_(threads < 1 ? 1 : threads) {
 
 WorkerPool::~WorkerPool() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stop_ = true;
   }
-  queued_.notify_all();
+  queued_.notifyAll();
   for (std::thread& w : workers_) w.join();
 }
 
@@ -28,17 +28,17 @@ unsigned WorkerPool::workers() {
 bool WorkerPool::post(std::function<void()> task) {
   if (workers() == 0) return false;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     tasks_.push_back(std::move(task));
   }
-  queued_.notify_one();
+  queued_.notifyOne();
   return true;
 }
 
 void WorkerPool::work() {
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   for (;;) {
-    queued_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+    while (!stop_ && tasks_.empty()) queued_.wait(mutex_);
     if (tasks_.empty()) return;  // stopping, and nothing left to run
     std::function<void()> task = std::move(tasks_.front());
     tasks_.pop_front();

@@ -6,12 +6,12 @@
 // N computing threads everywhere: the run thread and N - 1 workers.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "core/thread_annotations.h"
 
 namespace zephranol {
 
@@ -41,12 +41,14 @@ class WorkerPool {
   void work();
 
   const unsigned threads_;
+  // Started and joined by the run thread alone.
   bool started_ = false;
-  std::mutex mutex_;
-  std::condition_variable queued_;
-  std::deque<std::function<void()>> tasks_;
-  bool stop_ = false;
   std::vector<std::thread> workers_;
+
+  Mutex mutex_;
+  CondVar queued_;
+  std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
+  bool stop_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace zephranol

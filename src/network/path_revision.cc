@@ -92,9 +92,11 @@ class SecondLegs {
       citingIndex[r] = nodes.of(rows[r].citing);
       citedIndex[r] = nodes.of(rows[r].cited);
     }
-    std::size_t cells = width_ * width_;
-    dense_ = width_ == 0 || cells / width_ == width_;  // no overflow
-    dense_ = dense_ && cells <= std::max(kDenseCellsMinimum, rows.size() * kDenseCellsPerRow);
+    // The nodes are at most twice the rows held in memory, far fewer than
+    // 2^32, so their square is counted exactly.
+    static_assert(sizeof(std::size_t) >= 8, "node-by-node cells counted in 64 bits");
+    const std::size_t cells = width_ * width_;
+    dense_ = cells <= std::max(kDenseCellsMinimum, rows.size() * kDenseCellsPerRow);
     if (dense_) denseRows_.assign(cells, kNoRow);
     // Later rows never replace earlier ones: the search stops at the first.
     for (std::size_t r = rows.size(); r-- > 0;) {

@@ -15,7 +15,7 @@ std::optional<std::string> writeFileWhole(FileSystem& files, const std::string& 
     return name + " cannot be " + what + ": " + std::strerror(err);
   };
   int err = 0;
-  std::unique_ptr<FileHandle> file = files.open(part, OpenMode::CreateExclusive, err);
+  std::unique_ptr<FileHandle> file = files.open(part, OpenMode::CreateOrReplace, err);
   if (!file) return failed("created", err);
   IoStatus status = file->writeAt(0, bytes.data(), bytes.size());
   const IoStatus closed = file->close();

@@ -45,7 +45,7 @@ std::unique_ptr<IndexFile> createIndexFile(ErrorChannel& errors, FileSystem& fil
                                            const KeyCollector& collectKeys,
                                            const IndexBuildOptions& options) {
   if (errors.endRequested()) return nullptr;
-  auto file = openWithRetry(errors, files, description.fileName, OpenMode::CreateExclusive,
+  auto file = openWithRetry(errors, files, description.fileName, OpenMode::CreateOrReplace,
                             fileError(dbfntx::kLabel, gen::kCreate, dbfntx::kCreateIndex,
                                       description.fileName));
   if (!file) return nullptr;

@@ -48,7 +48,6 @@ class IndexFile final : public ActiveOrder {
   const std::string& fileName() const override { return description_.fileName; }
   void close() override;
 
-  const IndexKeyFormat& keyFormat() const { return description_.format; }
   const IndexGeometry& geometry() const { return geometry_; }
   std::uint32_t rootOffset() const { return root_; }
   // Every entry's record number in key order (a whole walk).

@@ -54,7 +54,6 @@ class IndexSorter {
   bool next(SortedEntry& entry);
 
   bool failed() const { return failed_; }
-  std::size_t runsSpilled() const { return runs_.size(); }
   const std::string& tempFileName() const { return tempName_; }
 
  private:

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/end_mark.h"
 #include "core/file_errors.h"
 #include "tables/dbfntx_errors.h"
 
@@ -87,7 +88,7 @@ void Table::standOnRawRecord(std::uint32_t n, const char* bytes) {
 bool Table::rewriteHeader() {
   refreshHeader(header_, todayDate(), recordCount_, headerLength_, recordLength_);
   const std::uint64_t end = headerLength_ + std::uint64_t(recordLength_) * recordCount_;
-  const char marker = static_cast<char>(kEndOfFileMarker);
+  const char marker = kEndMark;
   written_ = true;
   IoStatus s = file_->writeAt(end, &marker, 1);
   if (s.ok()) s = file_->truncate(end + 1);

@@ -140,7 +140,7 @@ std::unique_ptr<Table> createTableFile(ErrorChannel& errors, FileSystem& files,
     return nullptr;
   }
   std::unique_ptr<FileHandle> file =
-      openWithRetry(errors, files, fileName, OpenMode::CreateExclusive,
+      openWithRetry(errors, files, fileName, OpenMode::CreateOrReplace,
                     fileError(dbfntx::kLabel, gen::kCreate, dbfntx::kCreate, fileName));
   if (!file) return nullptr;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/end_mark.h"
 #include "tables/little_endian.h"
 #include "values/char_classes.h"
 
@@ -116,7 +117,7 @@ std::vector<std::uint8_t> encodeDescriptors(std::span<const FieldDesc> fields) {
   }
   at[0] = kHeaderTerminator;
   at[1] = 0;
-  at[2] = kEndOfFileMarker;
+  at[2] = static_cast<std::uint8_t>(kEndMark);
   return bytes;
 }
 

@@ -54,7 +54,6 @@ inline constexpr std::size_t kDescriptorSize = 32;
 inline constexpr std::size_t kFieldNameBytes = 11;
 inline constexpr std::size_t kMaxStoredNameLength = 10;
 inline constexpr std::uint8_t kHeaderTerminator = 0x0D;
-inline constexpr std::uint8_t kEndOfFileMarker = 0x1A;
 inline constexpr std::uint8_t kVersionWithoutMemo = 0x03;
 inline constexpr char kLiveFlag = ' ';
 inline constexpr char kDeletedFlag = '*';

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/end_mark.h"
+
 namespace zephranol {
 
 namespace {
@@ -15,7 +17,6 @@ constexpr std::size_t kWindowSlack = 2;
 constexpr std::size_t kReadAheadBytes = 1 << 20;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
-constexpr char kEndMark = 0x1A;
 
 // Position of the first LF in bytes[0, n), or n when there is none. The LF
 // alone decides where the next line starts, so a CR LF split between two

@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr OpenMode kAllModes[] = {OpenMode::ExclusiveReadWrite, OpenMode::ExclusiveReadOnly,
-                                  OpenMode::SharedReadOnly,     OpenMode::CreateExclusive,
+                                  OpenMode::SharedReadOnly,     OpenMode::CreateOrReplace,
                                   OpenMode::Append,             OpenMode::CreateTemporary};
 
 class PosixFiles : public ::testing::Test {
@@ -79,7 +79,7 @@ TEST_F(PosixFiles, OnlyRegularFilesOpenInEveryModeWithTheCodeOfADirectory) {
 
 TEST_F(PosixFiles, FilesTheRunWritesReplaceALinkAndLeaveItsTargetAlone) {
   const std::string outside = path("outside.txt");
-  for (OpenMode mode : {OpenMode::CreateExclusive, OpenMode::Append}) {
+  for (OpenMode mode : {OpenMode::CreateOrReplace, OpenMode::Append}) {
     write(outside, "kept");
     fs::remove(path("out.txt"));
     fs::create_symlink(outside, path("out.txt"));
@@ -96,7 +96,7 @@ TEST_F(PosixFiles, FilesTheRunWritesReplaceALinkAndLeaveItsTargetAlone) {
   fs::remove(path("out.txt"));
   fs::create_symlink(path("nowhere"), path("out.txt"));
   int err = 0;
-  EXPECT_NE(posixFileSystem().open(path("out.txt"), OpenMode::CreateExclusive, err), nullptr);
+  EXPECT_NE(posixFileSystem().open(path("out.txt"), OpenMode::CreateOrReplace, err), nullptr);
   EXPECT_FALSE(fs::exists(path("nowhere")));
 }
 
@@ -146,7 +146,7 @@ TEST_F(PosixFiles, FilesTheRunWritesLeaveOtherNamesOfTheFileInTheirPlaceAlone) {
   const struct {
     OpenMode mode;
     std::string expected;
-  } cases[] = {{OpenMode::CreateExclusive, "new"}, {OpenMode::Append, "new"}};
+  } cases[] = {{OpenMode::CreateOrReplace, "new"}, {OpenMode::Append, "new"}};
   for (const auto& c : cases) {
     write(path("input"), "input bytes");
     fs::remove(path("out"));
@@ -174,7 +174,7 @@ TEST_F(PosixFiles, AHeldFileIsNeitherReplacedNorOpenedAgain) {
   int err = 0;
   auto holder = posixFileSystem().open(path("held"), OpenMode::ExclusiveReadOnly, err);
   ASSERT_NE(holder, nullptr);
-  for (OpenMode mode : {OpenMode::CreateExclusive, OpenMode::ExclusiveReadWrite,
+  for (OpenMode mode : {OpenMode::CreateOrReplace, OpenMode::ExclusiveReadWrite,
                         OpenMode::ExclusiveReadOnly}) {
     EXPECT_EQ(posixFileSystem().open(path("held"), mode, err), nullptr);
     EXPECT_EQ(dosErrorCode(err), 32u) << static_cast<int>(mode);
@@ -183,7 +183,7 @@ TEST_F(PosixFiles, AHeldFileIsNeitherReplacedNorOpenedAgain) {
   // Read-only means read-only: the holder cannot write either.
   EXPECT_FALSE(holder->writeAt(0, "x", 1).ok());
   holder->close();
-  EXPECT_NE(posixFileSystem().open(path("held"), OpenMode::CreateExclusive, err), nullptr);
+  EXPECT_NE(posixFileSystem().open(path("held"), OpenMode::CreateOrReplace, err), nullptr);
   EXPECT_EQ(read(path("held")), "");
 }
 
@@ -196,7 +196,7 @@ TEST_F(PosixFiles, AFileKnowsWhetherItsNameStillLeadsToIt) {
   for (const auto& c : cases) {
     fs::remove_all(path("out"));
     int err = 0;
-    auto file = posixFileSystem().open(path("out"), OpenMode::CreateExclusive, err);
+    auto file = posixFileSystem().open(path("out"), OpenMode::CreateOrReplace, err);
     ASSERT_NE(file, nullptr);
     const std::string change = c.change;
     if (change != "none") fs::rename(path("out"), path("aside"));

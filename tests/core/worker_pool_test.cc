@@ -57,6 +57,22 @@ TEST_P(ParallelLoopTest, AStopFromTheRunThreadEndsEveryThread) {
   EXPECT_EQ(inside.load(), 0);
 }
 
+TEST_P(ParallelLoopTest, AnItemThatGivesUpStopsTheLoop) {
+  // No stop was asked: an item ends the loop on its own, and the loop must
+  // not answer that every item ran to its end.
+  WorkerPool pool(GetParam());
+  std::atomic<int> ran{0};
+  const bool whole = parallelLoop(
+      pool, 1000,
+      [&ran](std::size_t i, const LoopGoing&) {
+        ++ran;
+        return i != 5;
+      },
+      [] { return true; });
+  EXPECT_FALSE(whole);
+  EXPECT_GE(ran.load(), 6);
+}
+
 TEST_P(ParallelLoopTest, WhatAnItemThrowsIsThrownOnceEveryThreadHasLeft) {
   WorkerPool pool(GetParam());
   std::atomic<int> inside{0};

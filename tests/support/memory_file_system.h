@@ -92,7 +92,7 @@ class MemoryFileSystem final : public FileSystem {
       }
       return std::make_unique<NamelessMemoryFile>();
     }
-    if (mode == OpenMode::CreateExclusive) {
+    if (mode == OpenMode::CreateOrReplace) {
       it = files.insert_or_assign(name, std::string()).first;
     } else if (it == files.end()) {
       err = ENOENT;

@@ -94,6 +94,41 @@ INSTANTIATE_TEST_SUITE_P(
       return valueName(c.value) + "_In" + std::to_string(c.size) + "_" + std::to_string(c.decimals);
     });
 
+// The rule that looks past a 4: when the digit after the last one kept is 4
+// and every digit after it up to the 16th significant one is 9, the 17th
+// decides (2 or more rounds up). Each row was found by comparing the
+// renderer with the double's exact decimal value taken to 16 significant
+// digits and rounded half away from zero, and each changes its text when
+// one part of the rule is changed: where the look starts and ends, the 9s
+// it asks for, and the 17th digit's threshold. The digits the renderer
+// generates are in the comments (k + 1 onwards).
+INSTANTIATE_TEST_SUITE_P(
+    LookingPastAFour, RenderTable,
+    ::testing::Values(
+        // 4 9...9 then 17th digit 9 or 8: up.
+        RenderCase{dbl(1.15), 5, 1, 2, "1.2", true},    // 4 9x13 9
+        RenderCase{dbl(0.415), 6, 2, 2, "0.42", true},  // 4 9x13 9
+        RenderCase{dbl(0.099995), 8, 5, 1, "0.10000", true},  // carries over 9s
+        RenderCase{dbl(0.051142545), 19, 8, 9, "0.05114255", true},
+        RenderCase{dbl(0.017849805), 19, 8, 9, "0.01784981", true},
+        // 17th digit 2: still up.
+        RenderCase{dbl(0.595), 6, 2, 2, "0.60", true},  // 4 9x13 2
+        RenderCase{dbl(-0.595), 6, 2, 1, "-0.60", true},
+        RenderCase{dbl(0.0595), 6, 3, 1, "0.060", true},
+        RenderCase{dbl(0.797049755), 19, 8, 9, "0.79704976", true},
+        // 17th digit 1: down.
+        RenderCase{dbl(8.665), 6, 2, 2, "8.66", true},    // 4 9x13 1
+        RenderCase{dbl(8.2595), 7, 3, 2, "8.259", true},  // 4 9x11 1
+        RenderCase{dbl(8.445817055), 19, 8, 9, "8.44581705", true},
+        // A digit below 9 before the 17th ends the look: down.
+        RenderCase{dbl(0.815), 6, 2, 2, "0.81", true},  // 4 9x12 8
+        RenderCase{dbl(-0.815), 6, 2, 1, "-0.81", true},
+        RenderCase{dbl(0.874465565), 19, 8, 9, "0.87446556", true}),
+    [](const auto& info) {
+      const RenderCase& c = info.param;
+      return valueName(c.value) + "_In" + std::to_string(c.size) + "_" + std::to_string(c.decimals);
+    });
+
 TEST(RenderNumber, WidthNinetyNineAlwaysFails) {
   EXPECT_FALSE(renderNumber(NumValue::dbl(1.0, 99, 0), 10, 0).success);
 }
