@@ -6,13 +6,13 @@
 
 #include "console/term_errors.h"
 #include "core/call_trace.h"
+#include "core/end_mark.h"
 #include "core/file_errors.h"
 #include "core/os_error.h"
 
 namespace zephranol {
 
 namespace {
-constexpr char kEndMark = 0x1A;
 constexpr std::size_t kFlushSize = 64 * 1024;
 }  // namespace
 
