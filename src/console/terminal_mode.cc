@@ -88,6 +88,10 @@ void RawTerminalMode::enter() {
   termios raw = saved_;
   if (kind_ == Kind::EchoOff) {
     raw.c_lflag &= ~(ECHO | ECHONL);  // typed keys would write over the screen
+    // Ctrl+C and Ctrl+Z stay the terminal's signals, but without the
+    // kernel's flush of the output the terminal has not read yet: that
+    // would drop the lines on their way at a stop.
+    raw.c_lflag |= NOFLSH;
     if (tcsetattr(fd_, TCSANOW, &raw) == 0) active_ = true;
     return;
   }

@@ -186,5 +186,51 @@ class StopLines(unittest.TestCase):
                 self.check(size)
 
 
+@unittest.skipIf(TMUX is None, "tmux is not installed")
+class StopLinesPipedAnswers(unittest.TestCase):
+    """Answers from a file, the screen on the terminal: Ctrl+Z while the
+    reports scroll and a command typed at the shell's prompt keep every
+    line, although the terminal's Ctrl+Z signal would have the kernel throw
+    away the output the terminal has not read yet."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder_owner = unittest.TestCase()
+        cls.folder, cls.piped = big_run_folder(cls.folder_owner)
+        with open(os.path.join(cls.folder, "answers"), "wb") as f:
+            f.write((" " + "".join(a + "\r" for a in ANSWERS) + " ").encode())
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder_owner.doCleanups()
+
+    def test_every_line_once_through_a_stop_with_a_command(self):
+        stopped = 0
+        for attempt in range(3):
+            pane = Pane(self.folder, 80, 25, history=1000000)
+            self.addCleanup(pane.close)
+            pane.keys("clear; " + COMMAND + " < answers", "Enter")
+            screen = lambda: pane.tmux("capture-pane", "-p", "-J", "-t", "t")
+            # While the reports scroll: a pair's line is on the screen.
+            self.assertTrue(poll_until(lambda: " c Green" in screen() or
+                                       SUMMARY_LAST in screen(), 60, 0.01))
+            pane.keys("C-z")
+            self.assertTrue(poll_until(lambda: "Stopped" in screen() or
+                                       SUMMARY_LAST in screen(), 20))
+            if "Stopped" in screen():
+                stopped += 1
+                pane.keys(": a command at the prompt", "Enter")
+                self.assertTrue(poll_until(lambda: "$ : a command" in screen(), 20))
+                pane.keys("fg", "Enter")
+            self.assertTrue(poll_until(lambda: SUMMARY_LAST in screen(), 60))
+            lines, _, _ = program_lines(pane)
+            lines = [r for r in lines if r != COMMAND + " < answers"]
+            self.assertEqual(line_faults(lines, self.piped), (0, 0, 0),
+                             "attempt %d\n%s" % (attempt, differences(lines, self.piped)))
+            if stopped:
+                break
+        self.assertGreater(stopped, 0, "the run ended before Ctrl+Z in every attempt")
+
+
 if __name__ == "__main__":
     unittest.main()
