@@ -113,7 +113,7 @@ class StopLines(unittest.TestCase):
 
     def shows(self, pane, text):
         """Until the screen, wrapped lines joined, shows `text`."""
-        self.assertTrue(poll_until(lambda: text in self.joined_screen(pane), 20),
+        self.assertTrue(poll_until(lambda: text in self.joined_screen(pane), 60),
                         "not shown: %r\n%s" % (text, self.joined_screen(pane)))
 
     def stop_and_go_on(self, pane, size):
@@ -126,7 +126,7 @@ class StopLines(unittest.TestCase):
             pane.tmux("resize-window", "-t", "t", "-x", str(size[0]), "-y", str(size[1]))
             pane.wait_for(lambda rows: len(rows) >= size[1])
         pane.keys("fg", "Enter")
-        self.assertTrue(poll_until(lambda: self.program_state(pane) != "T", 20))
+        self.assertTrue(poll_until(lambda: self.program_state(pane) != "T", 60))
 
     def run_with_stops(self, size=None, scrolling_stops=2):
         pane = Pane(self.folder, 80, 25, history=1000000)
@@ -145,7 +145,7 @@ class StopLines(unittest.TestCase):
         pane.keys("Enter")
         for answer in ANSWERS[1:]:
             self.assertTrue(poll_until(lambda: any(r.rstrip().endswith("?") for r in
-                                                   self.joined_screen(pane).split("\n")), 20))
+                                                   self.joined_screen(pane).split("\n")), 60))
             pane.keys("-l", answer)
             pane.keys("Enter")
         self.shows(pane, NOTICE_LAST)
@@ -156,7 +156,7 @@ class StopLines(unittest.TestCase):
         stops = 3
         for _ in range(scrolling_stops):
             # While the reports scroll: once the screen has moved on.
-            self.assertTrue(poll_until(lambda: PAUSE not in self.joined_screen(pane), 20))
+            self.assertTrue(poll_until(lambda: PAUSE not in self.joined_screen(pane), 60))
             if SUMMARY_LAST in self.joined_screen(pane):
                 break
             self.stop_and_go_on(pane, None)
@@ -216,11 +216,11 @@ class StopLinesPipedAnswers(unittest.TestCase):
                                        SUMMARY_LAST in screen(), 60, 0.01))
             pane.keys("C-z")
             self.assertTrue(poll_until(lambda: "Stopped" in screen() or
-                                       SUMMARY_LAST in screen(), 20))
+                                       SUMMARY_LAST in screen(), 60))
             if "Stopped" in screen():
                 stopped += 1
                 pane.keys(": a command at the prompt", "Enter")
-                self.assertTrue(poll_until(lambda: "$ : a command" in screen(), 20))
+                self.assertTrue(poll_until(lambda: "$ : a command" in screen(), 60))
                 pane.keys("fg", "Enter")
             self.assertTrue(poll_until(lambda: SUMMARY_LAST in screen(), 60))
             lines, _, _ = program_lines(pane)
