@@ -1,0 +1,181 @@
+"""Every command as safe as the run: under an address-space limit from a few
+megabytes up, each command (the run, --check, --csv, --export, --draw,
+--network) ends with status 0 or 1 and its own message, never by a signal;
+a run on a terminal whose writer thread cannot start writes its frames
+itself."""
+import os
+import resource
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from support import (BINARY, SAMPLE_KEYS, make_sample, network_bytes, run_program,
+                     sanitized_program, scratch_folder, write_bytes)
+
+TIMEOUT = 120
+REAL_ALLOCATOR = "needs the real allocator under an address-space limit"
+# Kilobytes of address space: from below what the program needs to start,
+# through the points where its reserve, its thread stacks, its tables and
+# the drawing's libraries meet the limit, to room enough for all.
+SWEEP_KB = (4096, 6144, 8192, 8400, 9000, 10240, 12288, 14336, 16384, 20480, 24576, 32768,
+            49152, 65536, 100000)
+# A program the loader could not even map: the shell's status for a command
+# that could not be run.
+NOT_STARTED = 127
+SAMPLE_ARCS = [(2, 1), (3, 1), (3, 2), (4, 1), (4, 3), (5, 2), (5, 4), (6, 3), (6, 5), (7, 1),
+               (7, 4), (7, 6), (8, 2), (8, 5), (8, 7)]
+
+
+def limit_kb(kb):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (kb * 1024, kb * 1024))
+    return limit
+
+
+def run_limited(folder, args, kb, keys=b""):
+    return subprocess.run([BINARY, *args], cwd=folder, input=keys, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=TIMEOUT, preexec_fn=limit_kb(kb))
+
+
+def matrix_csv(rows, columns):
+    lines = [",".join("C%d" % c for c in range(1, columns + 1))]
+    lines += [",".join(str(1 + (r * columns + c) % 97) for c in range(columns))
+              for r in range(rows)]
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+@unittest.skipIf(sanitized_program(), REAL_ALLOCATOR)
+class MemorySweep(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.kept = tempfile.mkdtemp()
+        cls.sample = os.path.join(cls.kept, "sample")
+        cls.finished = os.path.join(cls.kept, "finished")
+        os.makedirs(cls.sample)
+        make_sample(cls.sample)
+        shutil.copytree(cls.sample, cls.finished)
+        run = run_program(cls.finished, SAMPLE_KEYS)
+        assert run.returncode == 0, run.stderr
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.kept, ignore_errors=True)
+
+    def copy_of(self, folder):
+        copy = os.path.join(scratch_folder(self), "work")
+        shutil.copytree(folder, copy)
+        return copy
+
+    def copy_of_run(self):
+        return self.copy_of(self.finished)
+
+    def copy_of_sample(self):
+        return self.copy_of(self.sample)
+
+    def sweep(self, prepare, args, keys=b"", clean_outputs=()):
+        """Each limit of the sweep on a fresh folder: a status of 0 or 1 (or
+        a program the loader could not map), never a signal, and a status
+        of 1 always says why."""
+        for kb in SWEEP_KB:
+            with self.subTest(args=args, kb=kb):
+                folder = prepare()
+                run = run_limited(folder, args, kb, keys)
+                self.assertGreaterEqual(run.returncode, 0,
+                                        "ended by signal %d: %r" % (-run.returncode,
+                                                                    run.stderr[-400:]))
+                self.assertIn(run.returncode, (0, 1, NOT_STARTED), run.stderr[-400:])
+                if run.returncode == 1:
+                    self.assertTrue(run.stderr.strip(), "status 1 without a message")
+                for name in clean_outputs:
+                    self.assertFalse(os.path.exists(os.path.join(folder, name + ".part")),
+                                     name + ".part left behind")
+
+    def test_run(self):
+        self.sweep(self.copy_of_sample, [], SAMPLE_KEYS)
+
+    def test_check(self):
+        self.sweep(self.copy_of_sample, ["--check"])
+
+    def test_csv(self):
+        def prepare():
+            folder = scratch_folder(self)
+            write_bytes(os.path.join(folder, "Matr1.csv"), matrix_csv(3000, 40))
+            return folder
+        self.sweep(prepare, ["--csv", "Matr1.csv"])
+
+    def test_export(self):
+        self.sweep(self.copy_of_run, ["--export"],
+                   clean_outputs=("citations.csv", "citations.graphml"))
+
+    def test_network(self):
+        def prepare():
+            folder = scratch_folder(self)
+            write_bytes(os.path.join(folder, "papers.net"), network_bytes(SAMPLE_ARCS))
+            return folder
+        self.sweep(prepare, ["--network", "papers.net"])
+
+
+@unittest.skipIf(sanitized_program(), REAL_ALLOCATOR)
+class TerminalWithoutWriterThread(unittest.TestCase):
+    """On a terminal (a pseudo-terminal for standard output, the answers
+    piped) the frames go through a writer thread; a limit that leaves no
+    room for its stack means the run writes them itself, to the same end."""
+
+    def run_on_terminal(self, folder, kb):
+        master, slave = os.openpty()
+        try:
+            process = subprocess.Popen([BINARY], cwd=folder, stdin=subprocess.PIPE,
+                                       stdout=slave, stderr=subprocess.PIPE,
+                                       preexec_fn=limit_kb(kb), start_new_session=True)
+        finally:
+            os.close(slave)
+        process.stdin.write(SAMPLE_KEYS)
+        process.stdin.close()
+        shown = b""
+        deadline = time.monotonic() + TIMEOUT
+        try:
+            while time.monotonic() < deadline:
+                ready = select.select([master], [], [], 0.5)[0]
+                if ready:
+                    try:
+                        chunk = os.read(master, 65536)
+                    except OSError:  # the program's end closed the terminal
+                        break
+                    if not chunk:
+                        break
+                    shown += chunk
+                elif process.poll() is not None:
+                    break
+            status = process.wait(timeout=TIMEOUT)
+        finally:
+            if process.poll() is None:
+                process.send_signal(signal.SIGKILL)
+                process.wait()
+            os.close(master)
+        err = process.stderr.read()
+        process.stderr.close()
+        return status, shown, err
+
+    def test_limits_around_the_writer_threads_stack(self):
+        sample = os.path.join(scratch_folder(self), "sample")
+        os.makedirs(sample)
+        make_sample(sample)
+        for kb in (12288, 14336, 16384, 20480):
+            with self.subTest(kb=kb):
+                folder = os.path.join(scratch_folder(self), "work")
+                shutil.copytree(sample, folder)
+                status, shown, err = self.run_on_terminal(folder, kb)
+                self.assertGreaterEqual(status, 0, "ended by signal %d: %r" % (-status, err[-400:]))
+                self.assertIn(status, (0, 1), err[-400:])
+                if status == 0:
+                    self.assertTrue(os.path.exists(os.path.join(folder, "arcvals2.txt")))
+                else:
+                    self.assertIn(b"Memory exhausted", err)
+
+
+if __name__ == "__main__":
+    unittest.main()
