@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <memory>
 #include <optional>
-#include <sstream>
 
 #include "core/error_channel.h"
 #include "program/csv_matrix.h"
@@ -20,17 +19,41 @@ namespace {
 
 constexpr std::string_view kTableExtension = ".dbf";
 
-bool readWholeFile(const std::string& name, std::string& bytes, std::string& why) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    why = std::strerror(errno);
+// Bytes read at a time: the file's size, read once, bounds the whole read.
+constexpr std::size_t kReadChunk = 1 << 20;
+
+// The CSV file's bytes, read through the file system: a regular file only
+// (a directory, a FIFO, a device in its place is refused at once, never
+// waited on nor read without end), and no more bytes than it held when it
+// was opened.
+bool readWholeFile(FileSystem& files, const std::string& name, std::string& bytes,
+                   std::string& why) {
+  int err = 0;
+  std::unique_ptr<FileHandle> file = files.open(name, OpenMode::SharedReadOnly, err);
+  if (!file) {
+    why = err == EISDIR ? "not a regular file (a folder, a FIFO or a device): --csv reads files"
+                        : std::strerror(err);
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    why = "read error";
+  std::uint64_t size = 0;
+  if (const IoStatus st = file->fileSize(size); !st.ok()) {
+    why = std::strerror(st.err);
     return false;
   }
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t ask = std::min(kReadChunk, bytes.size() - done);
+    const IoStatus st = file->readAt(done, bytes.data() + done, ask);
+    if (!st.ok()) {
+      why = std::string("read error: ") + std::strerror(st.err);
+      return false;
+    }
+    if (st.count == 0) break;  // shorter than it was: what is there
+    done += st.count;
+  }
+  bytes.resize(done);
+  file->close();
   return true;
 }
 
@@ -55,7 +78,9 @@ std::optional<std::string> writeTable(FileSystem& files, const std::string& name
     table->close();
   }
   if (!table && !failure) failure = "not created";
-  if (failure) files.remove(name);
+  // Only a table this command created goes: whatever stood in its place
+  // and could not be replaced (a FIFO, a folder) stays.
+  if (failure && table) files.remove(name);
   return failure;
 }
 
@@ -121,7 +146,7 @@ int convertCsvFiles(FileSystem& files, const std::vector<std::string>& csvNames,
     }
     std::string bytes;
     std::string why;
-    if (!readWholeFile(csvName, bytes, why)) {
+    if (!readWholeFile(files, csvName, bytes, why)) {
       refuse(csvName, why);
       continue;
     }

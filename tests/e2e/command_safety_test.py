@@ -179,3 +179,43 @@ class TerminalWithoutWriterThread(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def zephranol(folder, *args, timeout=TIMEOUT):
+    return subprocess.run([BINARY, *args], cwd=folder, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+
+
+class CsvInputs(unittest.TestCase):
+    """--csv reads regular files only, and removes nothing it did not make."""
+
+    def test_what_is_not_a_regular_file_is_refused_at_once(self):
+        cases = [  # (name, how it is made)
+            ("zero.csv", lambda p: os.symlink("/dev/zero", p)),
+            ("fifo.csv", os.mkfifo),
+            ("folder.csv", os.mkdir),
+            ("null.csv", lambda p: os.symlink("/dev/null", p)),
+        ]
+        for name, make in cases:
+            with self.subTest(name=name):
+                folder = scratch_folder(self)
+                make(os.path.join(folder, name))
+                run = zephranol(folder, "--csv", name, timeout=20)
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertEqual(run.stderr, b"zephranol: " + name.encode() +
+                                 b": not a regular file (a folder, a FIFO or a device): "
+                                 b"--csv reads files\n")
+                self.assertFalse(os.path.exists(os.path.join(folder, name[:-4] + ".dbf")))
+
+    def test_force_leaves_what_it_could_not_replace(self):
+        for kind, make in (("fifo", os.mkfifo), ("folder", os.mkdir)):
+            with self.subTest(kind=kind):
+                folder = scratch_folder(self)
+                write_bytes(os.path.join(folder, "Matr1.csv"), b"a,b\n1,2\n")
+                target = os.path.join(folder, "Matr1.dbf")
+                make(target)
+                run = zephranol(folder, "--csv", "--force", "Matr1.csv", timeout=20)
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertIn(b"Matr1.dbf", run.stderr)
+                self.assertTrue(os.path.lexists(target), "the %s was removed" % kind)
+                self.assertEqual(sorted(os.listdir(folder)), ["Matr1.csv", "Matr1.dbf"])
