@@ -77,8 +77,10 @@ class FileSystem {
   virtual bool exists(const std::string& name) = 0;
   // Gives the file `from` the name `to` in one step, replacing what `to`
   // named: a reader of `to` sees the old file or the new one, never a file
-  // half written. 0 on success, else the errno (ENOSYS where the file
-  // system cannot rename).
+  // half written. Only a regular file or a link at `to` is replaced: a
+  // folder, a FIFO, a device or a socket there gives EISDIR, and a file
+  // another opener holds exclusively EWOULDBLOCK. 0 on success, else the
+  // errno (ENOSYS where the file system cannot rename).
   virtual int rename(const std::string& from, const std::string& to) {
     (void)from;
     (void)to;

@@ -280,7 +280,23 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<PosixFile>(fd);
   }
 
+  // Replaces a regular file or a link at `to`, never anything else (a
+  // folder, a FIFO, a device, a socket: EISDIR), nor a file another opener
+  // holds exclusively (EWOULDBLOCK: a run reading it pair by pair).
   int rename(const std::string& from, const std::string& to) override {
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode)) {
+        const int fd = openRetrying(to, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd >= 0) {
+          const int lockError = lockExclusively(fd);
+          ::close(fd);
+          if (lockError == EWOULDBLOCK) return EWOULDBLOCK;
+        }
+      } else if (!S_ISLNK(st.st_mode)) {
+        return EISDIR;
+      }
+    }
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
 

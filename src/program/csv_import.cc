@@ -11,6 +11,8 @@
 #include "core/error_channel.h"
 #include "program/csv_matrix.h"
 #include "program/csv_records.h"
+#include "program/held_signals.h"
+#include "program/whole_file.h"
 #include "tables/table_files.h"
 
 namespace zephranol {
@@ -57,10 +59,13 @@ bool readWholeFile(FileSystem& files, const std::string& name, std::string& byte
   return true;
 }
 
-// Writes the table; the message of the first failure, or nothing. A table
-// left half written is removed.
+// Writes the table under its temporary name and puts it in place when
+// whole; the message of the first failure, or nothing. A table left half
+// written is removed, and the earlier one stays as it was.
 std::optional<std::string> writeTable(FileSystem& files, const std::string& name,
                                       const MatrixLayout& layout) {
+  const std::string part = partName(name);
+  const HeldSignals held;
   ErrorChannel errors;
   std::optional<std::string> failure;
   // Nobody is asked: the first failure ends the writing.
@@ -69,7 +74,7 @@ std::optional<std::string> writeTable(FileSystem& files, const std::string& name
     errors.requestEnd(1);
     return false;
   });
-  std::unique_ptr<Table> table = createTableFile(errors, files, name, layout.fields);
+  std::unique_ptr<Table> table = createTableFile(errors, files, part, layout.fields);
   if (table) {
     for (const std::string& record : layout.records) {
       if (errors.endRequested()) break;
@@ -78,9 +83,18 @@ std::optional<std::string> writeTable(FileSystem& files, const std::string& name
     table->close();
   }
   if (!table && !failure) failure = "not created";
+  if (!failure) {
+    if (const int err = files.rename(part, name); err != 0) {
+      failure = err == EWOULDBLOCK ? std::string("in use by another program (a run reading it): "
+                                                 "not replaced")
+                : err == EISDIR    ? std::string("not a regular file (a folder, a FIFO or a "
+                                                 "device): not replaced")
+                                   : std::string("cannot be put in place: ") + std::strerror(err);
+    }
+  }
   // Only a table this command created goes: whatever stood in its place
   // and could not be replaced (a FIFO, a folder) stays.
-  if (failure && table) files.remove(name);
+  if (failure && table) files.remove(part);
   return failure;
 }
 

@@ -8,13 +8,14 @@ import resource
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
 import unittest
 
-from support import (BINARY, SAMPLE_KEYS, make_sample, network_bytes, run_program,
-                     sanitized_program, scratch_folder, write_bytes)
+from support import (BINARY, SAMPLE_KEYS, make_sample, network_bytes, read_bytes, run_program,
+                     sanitized_program, scratch_folder, write_bytes, write_matrix)
 
 TIMEOUT = 120
 REAL_ALLOCATOR = "needs the real allocator under an address-space limit"
@@ -177,9 +178,6 @@ class TerminalWithoutWriterThread(unittest.TestCase):
                     self.assertIn(b"Memory exhausted", err)
 
 
-if __name__ == "__main__":
-    unittest.main()
-
 
 def zephranol(folder, *args, timeout=TIMEOUT):
     return subprocess.run([BINARY, *args], cwd=folder, stdin=subprocess.DEVNULL,
@@ -219,3 +217,73 @@ class CsvInputs(unittest.TestCase):
                 self.assertIn(b"Matr1.dbf", run.stderr)
                 self.assertTrue(os.path.lexists(target), "the %s was removed" % kind)
                 self.assertEqual(sorted(os.listdir(folder)), ["Matr1.csv", "Matr1.dbf"])
+
+
+def table_is_whole(data):
+    """A dBASE table whose header counts the records it holds, each whole,
+    followed by the end mark."""
+    if len(data) < 32:
+        return False
+    records, header_length, record_length = struct.unpack("<I H H", data[4:12])
+    return len(data) == header_length + records * record_length + 1 and data[-1:] == b"\x1a"
+
+
+class SignalsDuringWrites(unittest.TestCase):
+    """SIGTERM while an output is being written leaves the earlier output as
+    it was or the new one whole, and no temporary file."""
+
+    def terminate_when_writing(self, folder, args, target):
+        """Starts the command and sends SIGTERM the moment its output is
+        begun: a temporary file beside the target, or a new file in its
+        place."""
+        path = os.path.join(folder, target)
+        before = os.stat(path).st_ino if os.path.exists(path) else None
+        process = subprocess.Popen([BINARY, *args], cwd=folder, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            def begun():
+                if os.path.exists(path + ".part"):
+                    return True
+                try:
+                    return os.stat(path).st_ino != before
+                except FileNotFoundError:
+                    return False
+            while process.poll() is None and not begun():
+                pass
+            process.send_signal(signal.SIGTERM)
+            process.wait(timeout=TIMEOUT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            process.stderr.close()
+        return process.returncode
+
+    def test_csv_table(self):
+        folder = scratch_folder(self)
+        write_bytes(os.path.join(folder, "Matr1.csv"), matrix_csv(200000, 12))
+        write_matrix(os.path.join(folder, "Matr1.dbf"), [[1, 2]])
+        old = read_bytes(os.path.join(folder, "Matr1.dbf"))
+        self.terminate_when_writing(folder, ["--csv", "--force", "Matr1.csv"], "Matr1.dbf")
+        now = read_bytes(os.path.join(folder, "Matr1.dbf"))
+        self.assertTrue(now == old or (table_is_whole(now) and len(now) > 2000000),
+                        "a half-written table: %d bytes, header %r" % (len(now), now[:12]))
+        self.assertEqual(sorted(os.listdir(folder)), ["Matr1.csv", "Matr1.dbf"])
+
+    def test_export_files(self):
+        folder = scratch_folder(self)
+        make_sample(folder)
+        self.assertEqual(run_program(folder, SAMPLE_KEYS).returncode, 0)
+        self.assertEqual(zephranol(folder, "--export").returncode, 0)
+        old = read_bytes(os.path.join(folder, "citations.graphml"))
+        write_bytes(os.path.join(folder, "citations.graphml"), old)  # a new inode
+        for _ in range(5):
+            self.terminate_when_writing(folder, ["--export"], "citations.csv")
+            names = os.listdir(folder)
+            self.assertFalse([n for n in names if n.endswith(".part")], names)
+            graphml = read_bytes(os.path.join(folder, "citations.graphml"))
+            self.assertEqual(graphml, old)
+
+
+if __name__ == "__main__":
+    unittest.main()
