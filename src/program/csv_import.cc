@@ -74,6 +74,9 @@ std::optional<std::string> writeTable(FileSystem& files, const std::string& name
     errors.requestEnd(1);
     return false;
   });
+  // Whatever already stands at the temporary name and cannot be replaced
+  // (a FIFO, a folder) is not this command's to remove.
+  const bool partWasThere = files.exists(part);
   std::unique_ptr<Table> table = createTableFile(errors, files, part, layout.fields);
   if (table) {
     for (const std::string& record : layout.records) {
@@ -92,9 +95,8 @@ std::optional<std::string> writeTable(FileSystem& files, const std::string& name
                                    : std::string("cannot be put in place: ") + std::strerror(err);
     }
   }
-  // Only a table this command created goes: whatever stood in its place
-  // and could not be replaced (a FIFO, a folder) stays.
-  if (failure && table) files.remove(part);
+  // Only a table this command created goes.
+  if (failure && (table || !partWasThere)) files.remove(part);
   return failure;
 }
 
