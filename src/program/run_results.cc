@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/shown_text.h"
 #include "network/arc_line.h"
 #include "network/section_header.h"
 #include "program/transcript_reader.h"
@@ -360,8 +361,8 @@ bool joinTransitions(const std::map<std::size_t, std::string>& transitionLines, 
       return false;
     }
     if (value != arc.value) {
-      problem = notOneRun(arcName(arc.citing, arc.cited) + " has " + arc.value + " in " +
-                          kWeightedNetworkText + " but " + std::string(value) + " in " +
+      problem = notOneRun(arcName(arc.citing, arc.cited) + " has " + shownText(arc.value) +
+                          " in " + kWeightedNetworkText + " but " + shownText(value) + " in " +
                           kTransitionsText);
       return false;
     }

@@ -4,6 +4,7 @@ megabytes up, each command (the run, --check, --csv, --export, --draw,
 a run on a terminal whose writer thread cannot start writes its frames
 itself."""
 import os
+import re
 import resource
 import select
 import shutil
@@ -13,6 +14,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ET
 
 from support import (BINARY, SAMPLE_KEYS, make_sample, network_bytes, read_bytes, run_program,
                      sanitized_program, scratch_folder, write_bytes, write_matrix)
@@ -283,6 +285,134 @@ class SignalsDuringWrites(unittest.TestCase):
             self.assertFalse([n for n in names if n.endswith(".part")], names)
             graphml = read_bytes(os.path.join(folder, "citations.graphml"))
             self.assertEqual(graphml, old)
+
+
+def run_on_terminal(folder, args=(), keys=SAMPLE_KEYS, kb=None):
+    """A run whose standard output is a pseudo-terminal (not the controlling
+    one), its answers piped: the status, what the terminal got, standard
+    error."""
+    master, slave = os.openpty()
+    try:
+        process = subprocess.Popen([BINARY, *args], cwd=folder, stdin=subprocess.PIPE,
+                                   stdout=slave, stderr=subprocess.PIPE,
+                                   preexec_fn=limit_kb(kb) if kb else None,
+                                   start_new_session=True)
+    finally:
+        os.close(slave)
+    process.stdin.write(keys)
+    process.stdin.close()
+    shown = b""
+    deadline = time.monotonic() + TIMEOUT
+    try:
+        while time.monotonic() < deadline:
+            ready = select.select([master], [], [], 0.5)[0]
+            if ready:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:  # the program's end closed the terminal
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            elif process.poll() is not None:
+                break
+        status = process.wait(timeout=TIMEOUT)
+    finally:
+        if process.poll() is None:
+            process.send_signal(signal.SIGKILL)
+            process.wait()
+        os.close(master)
+    err = process.stderr.read()
+    process.stderr.close()
+    return status, shown, err
+
+
+def files_written(shown):
+    """The names the summary lists as written."""
+    text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", shown).decode("latin-1")
+    text = re.sub(r"\s+", " ", text)
+    found = re.search(r"Files written:([^.]*(?:\.[a-z]+[^.]*)*)\.", text)
+    assert found, text[-600:]
+    return [name.strip() for name in found.group(1).split(",")]
+
+
+class DamagedResults(unittest.TestCase):
+    """A report or the index the run could not create, given up with
+    Default: never listed as written, named on standard error at the end."""
+
+    def test_an_output_that_is_a_folder(self):
+        for name in ("hist2.txt", "citing.ntx", "arcvals1.txt"):
+            with self.subTest(name=name):
+                folder = scratch_folder(self)
+                make_sample(folder)
+                os.mkdir(os.path.join(folder, name))
+                status, shown, err = run_on_terminal(folder, ["--on-error=default"])
+                # Default goes on: the run ends as it would, and says what is missing.
+                self.assertEqual(status, 0, err)
+                self.assertIn(name.encode() + b" was not written whole: the run went on "
+                              b"without it (Default)", err)
+                written = files_written(shown)
+                self.assertNotIn(name, written)
+                self.assertIn("iij.dbf", written)
+
+
+def network_with_labels(labels):
+    lines = [b"*Vertices %d" % len(labels)]
+    lines += [b'%d "%s"' % (n, label) for n, label in enumerate(labels, start=1)]
+    return b"".join(line + b"\r\n" for line in lines + [b"*Arcs"] +
+                    [b"%d %d" % arc for arc in SAMPLE_ARCS])
+
+
+# Valid UTF-8 that XML 1.0 does not allow, and control bytes.
+HOSTILE_LABELS = [
+    "NONCHARACTER \ufffe 1998".encode(), "NONCHARACTER \uffff 1999".encode(),
+    b"CONTROLS \x01\x08\x0b\x0c\x1b[2J 2000", b"DEL \x7f 2001",
+    "SURROGATE-FREE \U0001F600 2002".encode(), b"PLAIN & <PLAIN> 2003", b"PLAIN 2004",
+    b"PLAIN 2005",
+]
+
+
+class WellFormedXml(unittest.TestCase):
+    """Every XML the program writes is read by a parser, whatever the labels
+    and the values of the run's files hold."""
+
+    def finished_run(self, labels):
+        folder = scratch_folder(self)
+        make_sample(folder)
+        write_bytes(os.path.join(folder, "histcite.net"), network_with_labels(labels))
+        run = run_program(folder, SAMPLE_KEYS)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return folder
+
+    def test_graphml_of_hostile_labels(self):
+        folder = self.finished_run(HOSTILE_LABELS)
+        run = zephranol(folder, "--export")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        root = ET.parse(os.path.join(folder, "citations.graphml")).getroot()
+        labels = [d.text for d in root.iter("{http://graphml.graphdrawing.org/xmlns}data")
+                  if d.get("key") == "label"]
+        self.assertEqual(len(labels), 8)
+        self.assertIn("NONCHARACTER \ufffd 1998", labels)
+        self.assertIn("PLAIN & <PLAIN> 2003", labels)
+
+    @unittest.skipIf(b"not in this build" in subprocess.run([BINARY, "--help"],
+                     stdout=subprocess.PIPE).stdout, "drawing not built")
+    def test_svg_of_hostile_labels_and_values(self):
+        folder = self.finished_run(HOSTILE_LABELS)
+        run = zephranol(folder, "--draw", "labels.svg")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        ET.parse(os.path.join(folder, "labels.svg"))
+        hist2 = os.path.join(folder, "hist2.txt")
+        data = read_bytes(hist2)
+        arcs = data.index(b"*Arcs\r\n") + len(b"*Arcs\r\n")
+        line_end = data.index(b"\r\n", arcs)
+        write_bytes(hist2, data[:line_end] + b"\x01\x1b[2J\xff\xfe" + data[line_end:])
+        run = zephranol(folder, "--draw", "picture.svg")
+        if run.returncode == 0:
+            ET.parse(os.path.join(folder, "picture.svg"))
+        else:
+            self.assertIn(b"hist2.txt", run.stderr)
+            self.assertNotIn(b"\x1b", run.stderr)
 
 
 if __name__ == "__main__":
