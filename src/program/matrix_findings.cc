@@ -142,7 +142,7 @@ void reportZerosTogether(const std::vector<MatrixSummary>& matrices, CheckReport
   report.finding("zero cells in all", "Matrices",
                  std::to_string(cells) + " zero or empty cells in " +
                      std::to_string(withZeros.size()) + " of " +
-                     std::to_string(matrices.size()) + " matrices (" + names +
+                     std::to_string(matrices.back().number) + " matrices (" + names +
                      "): every pair with one of them stops with a " + kDataWidth +
                      "; add one to every value of every matrix");
 }
@@ -179,7 +179,7 @@ void reportSizes(const std::vector<MatrixSummary>& matrices, CheckReport& report
 
 void reportMissingMatrix(long number, long highest, bool asked, CheckReport& report) {
   const std::string name = matrixFileName(number);
-  report.finding("missing matrices", name,
+  report.finding(kMissingMatrices, name,
                  "missing, though the folder has matrices up to " + matrixFileName(highest) +
                      ": a run " +
                      (asked ? std::string("")
@@ -191,12 +191,12 @@ void reportMissingMatrix(long number, long highest, bool asked, CheckReport& rep
 void reportMatricesBeyond(long highest, long asked, CheckReport& report) {
   const std::string first = matrixFileName(highest + 1);
   if (highest == 0 && asked <= 1) {
-    report.finding("missing matrices", first,
+    report.finding(kMissingMatrices, first,
                    "missing, and no other matrix either: a run stops with \"Open error: " +
                        first + "\"; put the matrices here as Matr1.dbf, Matr2.dbf, ...");
     return;
   }
-  report.finding("missing matrices", first,
+  report.finding(kMissingMatrices, first,
                  "missing" +
                      (asked > highest + 1 ? ", and so is every matrix up to " + matrixFileName(asked)
                                           : std::string("")) +

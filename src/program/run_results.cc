@@ -234,17 +234,33 @@ bool readWeightedNetwork(const Lines& network, RunResults& results, std::string&
     problem = std::move(*list);
     return false;
   }
+  // The count of a vertices line is held against the lines that follow it
+  // (and, without any, against the file's size), so that a count edited by
+  // hand never makes millions of nodes out of a few lines.
+  std::size_t fileBytes = 0;
+  for (const std::string_view line : network) fileBytes += line.size() + 2;
   bool inVertices = false;
   for (std::size_t i = 0; i < arcsLine; ++i) {
     const std::string_view line = network[i];
     if (startsSection(line)) {
       inVertices = holdsSectionHeader(kVerticesHeader, line);
-      if (inVertices) {
-        // Vertices named by their count alone are there all the same.
-        const std::vector<std::string_view> w = words(line);
-        const long count = w.size() > 1 ? wholeNumber(w[1]) : 0;
-        for (long n = 1; n <= count && n <= 1 << 20; ++n) nodes.emplace(n, std::string());
+      if (!inVertices) continue;
+      const std::vector<std::string_view> w = words(line);
+      const long count = w.size() > 1 ? wholeNumber(w[1]) : 0;
+      std::size_t following = 0;
+      while (i + 1 + following < arcsLine && !startsSection(network[i + 1 + following])) {
+        ++following;
       }
+      const bool fits = following > 0 ? count <= static_cast<long>(following)
+                                       : count <= static_cast<long>(fileBytes);
+      if (!fits) {
+        problem = notOneRun(std::string(kWeightedNetworkText) + " counts " +
+                            shownText(line) + ", but " + std::to_string(following) +
+                            (following == 1 ? " vertex line follows" : " vertex lines follow"));
+        return false;
+      }
+      // Vertices named by their count alone are there all the same.
+      for (long n = 1; n <= count; ++n) nodes.emplace(n, std::string());
     } else if (inVertices) {
       readVertex(line, nodes);
     }

@@ -415,5 +415,37 @@ class WellFormedXml(unittest.TestCase):
             self.assertNotIn(b"\x1b", run.stderr)
 
 
+class CostsFollowTheInput(unittest.TestCase):
+    """A name or a number in an input costs what the input holds, not what
+    the number says."""
+
+    def test_check_walks_the_matrices_present(self):
+        folder = scratch_folder(self)
+        make_sample(folder)
+        shutil.copy(os.path.join(folder, "Matr1.dbf"), os.path.join(folder, "Matr99999999.dbf"))
+        run = zephranol(folder, "--check", timeout=60)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        lines = run.stdout.decode().splitlines()
+        self.assertIn("missing matrices: 99999982 more like the 8 above, not listed", lines)
+        self.assertEqual(sum(line.endswith("without gaps") for line in lines), 8)
+        self.assertIn("Matrices, note: 9 read (Matr1.dbf ... Matr99999999.dbf), 4 records and 5 "
+                      "fields each", lines)
+        self.assertEqual(lines[-1], "Answers that fit: --matrices 8 --rows 4 --columns 5")
+
+    def test_a_vertex_count_beyond_its_lines(self):
+        folder = scratch_folder(self)
+        make_sample(folder)
+        self.assertEqual(run_program(folder, SAMPLE_KEYS).returncode, 0)
+        hist2 = os.path.join(folder, "hist2.txt")
+        write_bytes(hist2, read_bytes(hist2).replace(b"*Vertices 8", b"*Vertices 99999999"))
+        for args in (["--export"], ["--draw", "picture.svg"]):
+            with self.subTest(args=args):
+                run = zephranol(folder, *args, timeout=60)
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertIn(b"hist2.txt counts *Vertices 99999999, but 8 vertex lines follow",
+                              run.stderr)
+        self.assertFalse([n for n in os.listdir(folder) if n.startswith(("citations", "picture"))])
+
+
 if __name__ == "__main__":
     unittest.main()
