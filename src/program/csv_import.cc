@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/error_channel.h"
+#include "core/shown_input.h"
 #include "program/csv_matrix.h"
 #include "program/csv_records.h"
 #include "program/held_signals.h"
@@ -121,7 +122,8 @@ std::optional<std::string> headerDifference(const std::vector<std::string>& name
   if (differing == 0 && names.size() == firstNames.size()) return std::nullopt;
   std::string what;
   if (differing > 0) {
-    what = "column " + names[first] + " stands where " + firstCsv + " has " + firstNames[first];
+    what = "column " + shownInput(names[first]) + " stands where " + firstCsv + " has " +
+           shownInput(firstNames[first]);
     if (differing == 2) what += " (and 1 more column differs)";
     if (differing > 2) what += " (and " + std::to_string(differing - 1) + " more columns differ)";
   } else {
@@ -182,11 +184,11 @@ int convertCsvFiles(FileSystem& files, const std::vector<std::string>& csvNames,
     const MatrixLayout& layout = *plan.layout;
     if (layout.labelsLeftOut) {
       out << csvName << ": column 1";
-      if (!layout.labelHeader.empty()) out << " (\"" << layout.labelHeader << "\")";
+      if (!layout.labelHeader.empty()) out << " (\"" << shownInput(layout.labelHeader) << "\")";
       out << " holds labels: left out\n";
     }
     if (!layout.rowNameHeader.empty()) {
-      out << csvName << ", note: column 1 (\"" << layout.rowNameHeader
+      out << csvName << ", note: column 1 (\"" << shownInput(layout.rowNameHeader)
           << "\") is headed like row names or numbers but holds numbers, so it is taken as "
              "data, the table's first field; if it names the rows, empty its header cell "
              "(the column is then left out) or delete the column\n";

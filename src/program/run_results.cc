@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/shown_text.h"
+#include "core/shown_input.h"
 #include "network/arc_line.h"
 #include "network/section_header.h"
 #include "program/transcript_reader.h"
@@ -255,7 +255,7 @@ bool readWeightedNetwork(const Lines& network, RunResults& results, std::string&
                                        : count <= static_cast<long>(fileBytes);
       if (!fits) {
         problem = notOneRun(std::string(kWeightedNetworkText) + " counts " +
-                            shownText(line) + ", but " + std::to_string(following) +
+                            shownInput(line) + ", but " + std::to_string(following) +
                             (following == 1 ? " vertex line follows" : " vertex lines follow"));
         return false;
       }
@@ -377,8 +377,8 @@ bool joinTransitions(const std::map<std::size_t, std::string>& transitionLines, 
       return false;
     }
     if (value != arc.value) {
-      problem = notOneRun(arcName(arc.citing, arc.cited) + " has " + shownText(arc.value) +
-                          " in " + kWeightedNetworkText + " but " + shownText(value) + " in " +
+      problem = notOneRun(arcName(arc.citing, arc.cited) + " has " + shownInput(arc.value) +
+                          " in " + kWeightedNetworkText + " but " + shownInput(value) + " in " +
                           kTransitionsText);
       return false;
     }

@@ -447,5 +447,56 @@ class CostsFollowTheInput(unittest.TestCase):
         self.assertFalse([n for n in os.listdir(folder) if n.startswith(("citations", "picture"))])
 
 
+# Bytes a terminal would act on: clear the screen, a NUL, a bell.
+CONTROLS = b"\x1b[2J\x00\x07"
+
+
+class InputTextShownSafely(unittest.TestCase):
+    """Every message that quotes an input shows its control bytes as \\xHH
+    and cuts a long text, giving its size."""
+
+    def assert_safe(self, run):
+        for stream in (run.stdout, run.stderr):
+            self.assertNotIn(b"\x1b", stream)
+            self.assertNotIn(b"\x00", stream)
+            self.assertNotIn(b"\x07", stream)
+            self.assertLess(max(len(line) for line in stream.split(b"\n")), 2000, stream[:300])
+
+    def test_csv_messages(self):
+        cases = [  # (CSV bytes, what the message shows)
+            (b"a,b\n1," + CONTROLS + b"\n", b"not a number: '\\x1B[2J\\x00\\x07'"),
+            (b"a,b\n1," + b"x" * 20000000 + b"\n", b"... (20,000,000 bytes)"),
+            (b"a,b\n1,1e999999" + CONTROLS + b"\n", b"\\x1B[2J"),
+            (CONTROLS + b",b\nA,1\n", b"(\"\\x1B[2J\\x00\\x07\")"),
+        ]
+        for data, shown in cases:
+            with self.subTest(data=data[:40]):
+                folder = scratch_folder(self)
+                write_bytes(os.path.join(folder, "Matr1.csv"), data)
+                run = zephranol(folder, "--csv", "Matr1.csv")
+                self.assert_safe(run)
+                self.assertIn(shown, run.stdout + run.stderr)
+
+    def test_headers_that_differ(self):
+        folder = scratch_folder(self)
+        write_bytes(os.path.join(folder, "Matr1.csv"), b"a,b\n1,2\n")
+        write_bytes(os.path.join(folder, "Matr2.csv"), b"a,b" + CONTROLS + b"\n1,2\n")
+        run = zephranol(folder, "--csv", "Matr1.csv", "Matr2.csv")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_safe(run)
+
+    def test_check_messages(self):
+        folder = scratch_folder(self)
+        make_sample(folder)
+        write_matrix(os.path.join(folder, "Matr2.dbf"), [[1, 2, 3, 4, 5]] * 4,
+                     name="C\x1b%d\x07")
+        write_matrix(os.path.join(folder, "Matr3.dbf"), [[1, 2, 3, 4, 5]] * 4,
+                     kinds="NCNNN", name="\x1b[%d")
+        run = zephranol(folder, "--check")
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assert_safe(run)
+        self.assertIn(b"\\x1B", run.stdout)
+
+
 if __name__ == "__main__":
     unittest.main()

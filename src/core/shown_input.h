@@ -11,10 +11,10 @@
 namespace zephranol {
 
 // Bytes of an input's text a message quotes at most.
-inline constexpr std::size_t kShownTextBytes = 60;
+inline constexpr std::size_t kShownInputBytes = 60;
 
 // "A\x1B[2J" for "A", ESC, "[2J"; a text longer than `most` bytes is cut to
 // them and followed by "... (20,971,520 bytes)".
-std::string shownText(std::string_view text, std::size_t most = kShownTextBytes);
+std::string shownInput(std::string_view text, std::size_t most = kShownInputBytes);
 
 }  // namespace zephranol

@@ -1,5 +1,5 @@
 // Input text escaped and cut for a message.
-#include "core/shown_text.h"
+#include "core/shown_input.h"
 
 namespace zephranol {
 
@@ -13,7 +13,7 @@ std::string grouped(std::size_t n) {
 
 }  // namespace
 
-std::string shownText(std::string_view text, std::size_t most) {
+std::string shownInput(std::string_view text, std::size_t most) {
   constexpr char kHex[] = "0123456789ABCDEF";
   const std::size_t size = text.size();
   const bool cut = size > most;
