@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,12 @@ class FileSystem {
     (void)from;
     (void)to;
     return ENOSYS;
+  }
+  // When the file `name` was last written, in nanoseconds since the epoch;
+  // nothing when it is missing or the file system does not keep the time.
+  virtual std::optional<std::int64_t> modifiedTime(const std::string& name) {
+    (void)name;
+    return std::nullopt;
   }
   // The names of the entries of `folder` (empty: the working folder), in no
   // particular order; none when it cannot be read. A file system that does

@@ -324,6 +324,12 @@ class PosixFileSystem final : public FileSystem {
     return ::stat(name.c_str(), &st) == 0;
   }
 
+  std::optional<std::int64_t> modifiedTime(const std::string& name) override {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  }
+
   std::vector<std::string> folderNames(const std::string& folder) override {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());

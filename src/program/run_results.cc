@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/shown_input.h"
+#include "divergence/divergence_names.h"
 #include "network/arc_line.h"
 #include "network/section_header.h"
 #include "program/transcript_reader.h"
@@ -399,6 +400,28 @@ bool joinTransitions(const std::map<std::size_t, std::string>& transitionLines, 
   return true;
 }
 
+// A run writes iij.dbf, then hist2.txt, arcvals1.txt and arcvals2.txt in
+// that order: a file older than the one before it (by more than a copy of
+// the folder takes) was left by an earlier run, the last one having ended
+// before it wrote it. Nothing when the times are in order or unknown.
+constexpr std::int64_t kCopyTolerance = 2'000'000'000;  // nanoseconds
+
+std::optional<std::string> olderThanTheRun(FileSystem& files) {
+  const std::array<const char*, 4> order = {divergence::kDivergenceFile, kWeightedNetworkText,
+                                            kTransitionsText, kRevisionsText};
+  std::optional<std::int64_t> before = files.modifiedTime(order[0]);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const std::optional<std::int64_t> time = files.modifiedTime(order[i]);
+    if (before && time && *time + kCopyTolerance < *before) {
+      return std::string(order[i]) + " is older than " + order[i - 1] +
+             ": the last run ended before it wrote its reports, and these are an earlier "
+             "run's; run the program again to write them anew";
+    }
+    if (time) before = time;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem) {
@@ -416,6 +439,10 @@ std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem
   }
   TranscriptReader& transitions = *readers[1];
   TranscriptReader& revisions = *readers[2];
+  if (std::optional<std::string> older = olderThanTheRun(files)) {
+    problem = std::move(*older);
+    return std::nullopt;
+  }
 
   // The network is small: its lines are kept while its vertices and arcs
   // are read.

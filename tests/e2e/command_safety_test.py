@@ -498,5 +498,36 @@ class InputTextShownSafely(unittest.TestCase):
         self.assertIn(b"\\x1B", run.stdout)
 
 
+class ReportsOfAnEarlierRun(unittest.TestCase):
+    """Reports left by an earlier run, the last run having ended before it
+    wrote its own (its iij.dbf newer), are refused; a folder copied file by
+    file, in any order, is not."""
+
+    def test_reports_older_than_the_runs_table(self):
+        folder = scratch_folder(self)
+        make_sample(folder)
+        self.assertEqual(run_program(folder, SAMPLE_KEYS).returncode, 0)
+        hour_ago = time.time() - 3600
+        for name in ("hist2.txt", "arcvals1.txt", "arcvals2.txt"):
+            os.utime(os.path.join(folder, name), (hour_ago, hour_ago))
+        for args in (["--export"], ["--draw", "picture.svg"]):
+            with self.subTest(args=args):
+                run = zephranol(folder, *args)
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertIn(b"hist2.txt is older than iij.dbf: the last run ended before it "
+                              b"wrote its reports", run.stderr)
+
+    def test_a_folder_copied_in_any_order(self):
+        folder = scratch_folder(self)
+        make_sample(folder)
+        self.assertEqual(run_program(folder, SAMPLE_KEYS).returncode, 0)
+        copy = os.path.join(scratch_folder(self), "copy")
+        os.mkdir(copy)
+        for name in sorted(os.listdir(folder), reverse=True):
+            shutil.copyfile(os.path.join(folder, name), os.path.join(copy, name))
+        run = zephranol(copy, "--export")
+        self.assertEqual(run.returncode, 0, run.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()
