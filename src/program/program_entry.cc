@@ -57,6 +57,22 @@ void writeToStandardError(std::string_view text) {
   }
 }
 
+// 0 when this process holds the working folder now; else 1, with
+// `whenHeld` (another run holds it) or why it cannot be held on standard
+// error. Before anything is shown, deleted or written.
+int holdFolder(const char* whenHeld) {
+  const int err = zephranol::holdWorkingFolder();
+  if (err == 0) return 0;
+  if (err == EWOULDBLOCK) {
+    writeToStandardError(whenHeld);
+  } else {
+    writeToStandardError(zephranol::kFolderNotHeldMessage);
+    writeToStandardError(std::strerror(err));
+    writeToStandardError("\n");
+  }
+  return 1;
+}
+
 // A command other than the run, ended with one line and status 1 when memory
 // or a thread the system refuses runs out under it, never by an abort: the
 // standard streams are flushed first, so what was said before stays whole.
@@ -119,10 +135,7 @@ int runProgram(zephranol::GivenAnswers given) {
   using namespace zephranol;
   // Before anything is shown, deleted or written: a second run here would
   // replace the first one's results under it.
-  if (holdWorkingFolder() == EWOULDBLOCK) {
-    writeToStandardError(kFolderHeldMessage);
-    return 1;
-  }
+  if (holdFolder(kFolderHeldMessage) != 0) return 1;
   installBreakHandlers();
   installTerminalSignalHandlers();
   try {
@@ -160,6 +173,11 @@ int main(int argc, char** argv) {
       return status;
     }
     case CommandLine::Action::Csv: {
+      // A run working here reads the matrices this would write or replace.
+      if (holdFolder("Another run is working in this folder; its matrices can be written when "
+                     "it has ended.\n") != 0) {
+        return 1;
+      }
       const int status = guarded([&] {
         return convertCsvFiles(posixFileSystem(), line.csvFiles, line.force, std::cout, std::cerr,
                                line.addOne);
@@ -169,10 +187,8 @@ int main(int argc, char** argv) {
     }
     case CommandLine::Action::Export: {
       // A run working here now is rewriting the files the export reads.
-      if (holdWorkingFolder() == EWOULDBLOCK) {
-        std::cerr << "Another run is working in this folder; its results can be exported when "
-                     "it has ended.\n"
-                  << std::flush;
+      if (holdFolder("Another run is working in this folder; its results can be exported when "
+                     "it has ended.\n") != 0) {
         return 1;
       }
       const int status =
@@ -182,10 +198,8 @@ int main(int argc, char** argv) {
     }
     case CommandLine::Action::Draw: {
       // A run at work in the folder rewrites the files the drawing reads.
-      if (holdWorkingFolder() == EWOULDBLOCK) {
-        std::cerr << "Another run is working in this folder; its results can be drawn when it "
-                     "has ended.\n"
-                  << std::flush;
+      if (holdFolder("Another run is working in this folder; its results can be drawn when it "
+                     "has ended.\n") != 0) {
         return 1;
       }
       const int status = guarded([&] {
@@ -199,10 +213,8 @@ int main(int argc, char** argv) {
     }
     case CommandLine::Action::Network: {
       // A run working here reads the histcite.net this would replace.
-      if (holdWorkingFolder() == EWOULDBLOCK) {
-        std::cerr << "Another run is working in this folder; its network can be replaced when "
-                     "it has ended.\n"
-                  << std::flush;
+      if (holdFolder("Another run is working in this folder; its network can be replaced when "
+                     "it has ended.\n") != 0) {
         return 1;
       }
       const int status = guarded([&] {

@@ -16,8 +16,8 @@ import time
 import unittest
 import xml.etree.ElementTree as ET
 
-from support import (BINARY, SAMPLE_KEYS, make_sample, network_bytes, read_bytes, run_program,
-                     sanitized_program, scratch_folder, write_bytes, write_matrix)
+from support import (BINARY, SAMPLE_KEYS, Program, make_sample, network_bytes, read_bytes,
+                     run_program, sanitized_program, scratch_folder, write_bytes, write_matrix)
 
 TIMEOUT = 120
 REAL_ALLOCATOR = "needs the real allocator under an address-space limit"
@@ -527,6 +527,53 @@ class ReportsOfAnEarlierRun(unittest.TestCase):
             shutil.copyfile(os.path.join(folder, name), os.path.join(copy, name))
         run = zephranol(copy, "--export")
         self.assertEqual(run.returncode, 0, run.stderr)
+
+
+class FolderHeld(unittest.TestCase):
+    """A run holds its folder against --csv too, and against a second run
+    where the folder cannot be read (mode 0300)."""
+
+    def test_csv_waits_for_the_run(self):
+        folder = scratch_folder(self)
+        make_sample(folder)
+        write_bytes(os.path.join(folder, "Matr3.csv"), b"a,b,c,d,e\n9,9,9,9,9\n")
+        write_matrix(os.path.join(folder, "Matr3.dbf"), [(1, "ab", 3, 4, 5)] * 4, kinds="NCNNN")
+        before = read_bytes(os.path.join(folder, "Matr3.dbf"))
+        with Program(folder) as run:
+            run.send(SAMPLE_KEYS)
+            run.wait_for(b"Argument error: + (Quit) ")
+            csv = zephranol(folder, "--csv", "--force", "Matr3.csv")
+            run.send(b"q")
+            run.finish()
+        self.assertEqual(csv.returncode, 1, csv.stderr)
+        self.assertEqual(csv.stderr, b"Another run is working in this folder; its matrices can "
+                         b"be written when it has ended.\n")
+        self.assertEqual(read_bytes(os.path.join(folder, "Matr3.dbf")), before)
+
+    @unittest.skipIf(os.geteuid() != 0, "needs root to run the program as another user")
+    def test_a_folder_that_cannot_be_read(self):
+        folder = os.path.join(scratch_folder(self), "work")
+        os.mkdir(folder)
+        make_sample(folder)
+        for name in os.listdir(folder) + ["."]:
+            os.chown(os.path.join(folder, name), 65534, 65534)
+        os.chmod(os.path.dirname(folder), 0o755)
+        os.chmod(folder, 0o300)
+        self.addCleanup(os.chmod, folder, 0o700)
+
+        def as_nobody():
+            os.setgid(65534)
+            os.setuid(65534)
+        with Program(folder, preexec_fn=as_nobody) as first:
+            first.send(b" ")
+            first.wait_for(b"number of matrices ?")
+            second = subprocess.run([BINARY], cwd=folder, input=SAMPLE_KEYS,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    timeout=TIMEOUT, preexec_fn=as_nobody)
+        self.assertEqual(second.returncode, 1, second.stderr)
+        self.assertEqual(second.stderr, b"Another run is working in this folder; it must end "
+                         b"before a new run starts here.\n")
+        self.assertEqual(second.stdout, b"")
 
 
 if __name__ == "__main__":
