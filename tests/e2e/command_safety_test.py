@@ -114,6 +114,13 @@ class MemorySweep(unittest.TestCase):
         self.sweep(self.copy_of_run, ["--export"],
                    clean_outputs=("citations.csv", "citations.graphml"))
 
+    @unittest.skipIf(b"not in this build" in subprocess.run([BINARY, "--help"],
+                     stdout=subprocess.PIPE).stdout, "drawing not built")
+    def test_draw(self):
+        # Graphviz's font libraries crash or abort under some of these
+        # limits: in the child process that draws, never in the program.
+        self.sweep(self.copy_of_run, ["--draw", "picture.svg"], clean_outputs=("picture.svg",))
+
     def test_network(self):
         def prepare():
             folder = scratch_folder(self)
