@@ -29,8 +29,15 @@ constexpr std::array<char32_t, 32> kHighControls = {
 };
 
 // Characters XML 1.0 cannot hold, and the C1 controls that no label means.
+bool isNonCharacter(char32_t c) { return c == 0xFFFE || c == 0xFFFF; }
+
 bool isControl(char32_t c) {
-  return (c < 0x20 && c != '\t') || c == 0x7F || (c >= 0x80 && c < 0xA0);
+  return (c < 0x20 && c != '\t') || c == 0x7F || (c >= 0x80 && c < 0xA0) || isNonCharacter(c);
+}
+
+// What XML 1.0 lets a document hold (its production Char, less nothing).
+bool xmlAllows(char32_t c) {
+  return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && !isNonCharacter(c));
 }
 
 // The length of the UTF-8 sequence at `at` and its character, or 0 when the
@@ -147,6 +154,19 @@ std::optional<int> labelYear(std::string_view label) {
     i = end;
   }
   return std::nullopt;
+}
+
+std::string xmlSafeUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    std::size_t n = utf8Sequence(text, at, c);
+    if (n == 0) n = 1, c = kReplacement;
+    appendUtf8(out, xmlAllows(c) ? c : kReplacement);
+    at += n;
+  }
+  return out;
 }
 
 }  // namespace zephranol

@@ -23,8 +23,16 @@ bool isValidUtf8(std::string_view bytes);
 // Utf8 when every label is valid UTF-8, else Windows1252.
 LabelBytes labelBytesOf(const std::vector<std::string_view>& labels);
 
-// The label as UTF-8 text without control characters other than the tab.
+// The label as UTF-8 text without control characters other than the tab,
+// nor the noncharacters U+FFFE and U+FFFF (each becomes U+FFFD).
 std::string labelToUtf8(std::string_view label, LabelBytes bytes);
+
+// Any bytes as text an XML 1.0 document may hold: valid UTF-8 whose every
+// character XML allows (tab, line feed, carriage return, U+0020 and above
+// but for U+FFFE and U+FFFF); each byte that is not part of a UTF-8
+// sequence and each character XML forbids becomes U+FFFD. Escaping the
+// markup characters is left to the writer.
+std::string xmlSafeUtf8(std::string_view text);
 
 // The year a label carries, from 1000 to 2999: the first field between
 // commas that is four digits, as HistCite writes its labels ("AUTHOR 12,

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -117,7 +119,15 @@ PosixConsoleBackend::PosixConsoleBackend(const RunSettings& settings)
     }
     if (screen_) {
       renderer_ = std::make_unique<TerminalRenderer>(rows_, cols_, utf8_, settings.colours);
-      writer_ = std::make_unique<TerminalWriter>(kStdout);
+      // A system that will not start the thread (a process or address-space
+      // limit) leaves the run to write its frames itself.
+      try {
+        writer_ = std::make_unique<TerminalWriter>(kStdout);
+      } catch (const std::system_error&) {
+        writer_.reset();
+      } catch (const std::bad_alloc&) {
+        writer_.reset();
+      }
     } else {
       rows_ = kStreamRows;
       cols_ = kStreamCols;

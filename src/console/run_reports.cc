@@ -96,4 +96,12 @@ std::string filesLostReport(const std::vector<std::string>& files) {
   return out;
 }
 
+std::string filesNotWrittenReport(const std::vector<std::string>& files) {
+  std::string out;
+  for (const std::string& name : files) {
+    out += "\r\n" + name + " was not written whole: the run went on without it (Default)";
+  }
+  return out;
+}
+
 }  // namespace zephranol

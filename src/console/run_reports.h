@@ -38,4 +38,9 @@ std::string filesInUseReport(const std::vector<std::string>& files);
 // "NAME was removed or replaced while the run wrote it".
 std::string filesLostReport(const std::vector<std::string>& files);
 
+// For every output the run could not create or write whole and went on
+// without: CR LF, then "NAME was not written whole: the run went on without
+// it (Default)".
+std::string filesNotWrittenReport(const std::vector<std::string>& files);
+
 }  // namespace zephranol

@@ -1,6 +1,8 @@
 // Wiring the services of a run together, and its orderly end.
 #include "context/run_context.h"
 
+#include <algorithm>
+
 #include "console/error_handler.h"
 #include "console/run_reports.h"
 #include "console/unrecoverable_failure.h"
@@ -27,6 +29,17 @@ NameResolver RunContext::nameResolver() {
   return [this](const std::string& name) { return resolveName(tables, vars, errors, name); };
 }
 
+std::vector<std::string> outputsNotWritten(const ErrorChannel& errors) {
+  std::vector<std::string> missing;
+  for (const std::string& name : errors.filesNotWritten()) {
+    const auto named = [&](const std::vector<std::string>& list) {
+      return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    if (!named(errors.filesInUse()) && !named(errors.filesLost())) missing.push_back(name);
+  }
+  return missing;
+}
+
 int endRun(RunContext& ctx) {
   ctx.tables.closeAllTables();
   ctx.transcript.closeFile();
@@ -40,6 +53,11 @@ int endRun(RunContext& ctx) {
   if (const auto& lost = ctx.errors.filesLost(); !lost.empty()) {
     ctx.console.printError(filesLostReport(lost));
     ctx.errors.raiseExitStatus(1);
+  }
+  // An output given up with Default: the answer lets the run end as it
+  // would, but never without saying which of its files are not whole.
+  if (const auto missing = outputsNotWritten(ctx.errors); !missing.empty()) {
+    ctx.console.printError(filesNotWrittenReport(missing));
   }
   ctx.console.restore();
   return ctx.errors.exitStatus();

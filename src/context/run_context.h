@@ -4,6 +4,9 @@
 // phases; there are no globals behind it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "console/answer_prompt.h"
 #include "console/console.h"
 #include "console/console_backend.h"
@@ -53,10 +56,15 @@ struct RunContext {
   NameResolver nameResolver();
 };
 
+// The outputs given up with Default (a Create or Write error), less those
+// named as in use or as removed while written.
+std::vector<std::string> outputsNotWritten(const ErrorChannel& errors);
+
 // The end of the run: closes all tables and the transcript file (with its
 // end mark), names on standard error the files given up as in use by
-// another program (the status is then at least 1), gives the console back,
-// and returns the exit status.
+// another program (the status is then at least 1) and the outputs given up
+// with Default (the status stays as the answers left it), gives the console
+// back, and returns the exit status.
 int endRun(RunContext& ctx);
 
 }  // namespace zephranol

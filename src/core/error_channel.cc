@@ -48,6 +48,8 @@ ErrorAction ErrorChannel::raiseError(RunError& e) {
       // a dialog or an output not written. Either way the run is not whole.
       if (e.osCode == oscode::kSharingViolation && !e.fileName.empty()) {
         noteFileInUse(e.fileName);
+      } else if ((e.genCode == gen::kCreate || e.genCode == gen::kWrite) && !e.fileName.empty()) {
+        noteFileNotWritten(e.fileName);
       }
       return ErrorAction::Default;
     }
@@ -83,6 +85,10 @@ void noteOnce(std::vector<std::string>& files, const std::string& fileName) {
 void ErrorChannel::noteFileInUse(const std::string& fileName) { noteOnce(filesInUse_, fileName); }
 
 void ErrorChannel::noteFileLost(const std::string& fileName) { noteOnce(filesLost_, fileName); }
+
+void ErrorChannel::noteFileNotWritten(const std::string& fileName) {
+  noteOnce(filesNotWritten_, fileName);
+}
 
 bool isGivenUpAsInUse(const RunError& e) {
   return e.genCode == gen::kOpen && e.osCode == oscode::kSharingViolation && e.canDefault;

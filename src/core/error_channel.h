@@ -93,6 +93,11 @@ class ErrorChannel {
   // Default: remembered once, for the end of the run.
   void noteFileLost(const std::string& fileName);
   const std::vector<std::string>& filesLost() const { return filesLost_; }
+  // An output the run could not create or write whole and went on without
+  // (a Create or Write error answered Default): remembered once, so that
+  // the end of the run names it and never counts it as written.
+  void noteFileNotWritten(const std::string& fileName);
+  const std::vector<std::string>& filesNotWritten() const { return filesNotWritten_; }
 
   // How many errors of the generic code reached the handler that no silent
   // answer took: the dialogs shown (and answered, by a key or as given),
@@ -120,6 +125,7 @@ class ErrorChannel {
   int exitStatus_ = 0;
   std::vector<std::string> filesInUse_;
   std::vector<std::string> filesLost_;
+  std::vector<std::string> filesNotWritten_;
   std::map<unsigned, long> dialogsShown_;
 };
 

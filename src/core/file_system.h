@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,20 @@ class FileSystem {
   virtual bool exists(const std::string& name) = 0;
   // Gives the file `from` the name `to` in one step, replacing what `to`
   // named: a reader of `to` sees the old file or the new one, never a file
-  // half written. 0 on success, else the errno (ENOSYS where the file
-  // system cannot rename).
+  // half written. Only a regular file or a link at `to` is replaced: a
+  // folder, a FIFO, a device or a socket there gives EISDIR, and a file
+  // another opener holds exclusively EWOULDBLOCK. 0 on success, else the
+  // errno (ENOSYS where the file system cannot rename).
   virtual int rename(const std::string& from, const std::string& to) {
     (void)from;
     (void)to;
     return ENOSYS;
+  }
+  // When the file `name` was last written, in nanoseconds since the epoch;
+  // nothing when it is missing or the file system does not keep the time.
+  virtual std::optional<std::int64_t> modifiedTime(const std::string& name) {
+    (void)name;
+    return std::nullopt;
   }
   // The names of the entries of `folder` (empty: the working folder), in no
   // particular order; none when it cannot be read. A file system that does

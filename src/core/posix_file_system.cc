@@ -280,7 +280,23 @@ class PosixFileSystem final : public FileSystem {
     return std::make_unique<PosixFile>(fd);
   }
 
+  // Replaces a regular file or a link at `to`, never anything else (a
+  // folder, a FIFO, a device, a socket: EISDIR), nor a file another opener
+  // holds exclusively (EWOULDBLOCK: a run reading it pair by pair).
   int rename(const std::string& from, const std::string& to) override {
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode)) {
+        const int fd = openRetrying(to, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd >= 0) {
+          const int lockError = lockExclusively(fd);
+          ::close(fd);
+          if (lockError == EWOULDBLOCK) return EWOULDBLOCK;
+        }
+      } else if (!S_ISLNK(st.st_mode)) {
+        return EISDIR;
+      }
+    }
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
 
@@ -306,6 +322,12 @@ class PosixFileSystem final : public FileSystem {
   bool exists(const std::string& name) override {
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0;
+  }
+
+  std::optional<std::int64_t> modifiedTime(const std::string& name) override {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   }
 
   std::vector<std::string> folderNames(const std::string& folder) override {

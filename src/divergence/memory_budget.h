@@ -14,7 +14,18 @@ namespace zephranol {
 // it (tests use it to force the file-by-file way on small inputs),
 // otherwise half of the smaller of physical memory and the process's
 // address-space limit.
+// Under an address-space limit, what the process already maps and the
+// stacks of the run's threads (its workers and the terminal's writer) come
+// off the limit first: a thread that starts later takes its whole stack of
+// address space, which the matrices must leave free.
 std::uint64_t matrixMemoryBudget(const RunSettings& settings);
+
+// What the machine and the limit give, half of it: `physical` memory, the
+// `addressLimit` (UINT64_MAX for none), the address space `inUse` now, and
+// `threads` stacks of `stackBytes` each still to come.
+std::uint64_t matrixBudgetWithin(std::uint64_t physical, std::uint64_t addressLimit,
+                                 std::uint64_t inUse, unsigned threads,
+                                 std::uint64_t stackBytes);
 
 // The bytes a matrix of `rows` used rows and `cols` used columns may take
 // once decoded: its cells, two sets of relative frequencies and the running

@@ -20,6 +20,17 @@ void CheckReport::finding(const std::string& kind, const std::string& place,
   out_ << place << ": " << text << '\n';
 }
 
+bool CheckReport::listsMore(const std::string& kind) const {
+  const auto it = kinds_.find(kind);
+  return it == kinds_.end() || it->second.listed < kLinesPerKind;
+}
+
+void CheckReport::countFindings(const std::string& kind, std::uint64_t count) {
+  if (count == 0) return;
+  findings_ += count;
+  kinds_[kind].unlisted += count;
+}
+
 void CheckReport::note(const std::string& place, const std::string& text) {
   out_ << place << ", note: " << text << '\n';
 }

@@ -30,6 +30,11 @@ class CheckReport {
   // `kind` groups the findings whose lines are counted together once the
   // first few have been listed, and names them in the line that counts them.
   void finding(const std::string& kind, const std::string& place, const std::string& text);
+  // Whether a finding of `kind` would still be listed (not only counted).
+  bool listsMore(const std::string& kind) const;
+  // `count` findings of `kind` past those listed, counted at once: a gap of
+  // millions of missing names costs one call, not millions.
+  void countFindings(const std::string& kind, std::uint64_t count);
   void note(const std::string& place, const std::string& text);
   // The count lines of the kinds that had more lines than were listed.
   void countUnlisted();

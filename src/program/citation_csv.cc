@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "program/citation_graphml.h"
 #include "program/historiograph.h"
 
 namespace zephranol {
@@ -13,13 +14,32 @@ constexpr std::string_view kHeader =
     "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg,citing_year,"
     "cited_year";
 
-// A value text as the reports hold it. A run writes plain ASCII numbers; the
-// bytes of a report changed by hand are made UTF-8 as a label's would be,
-// so that the file stays UTF-8 whatever the reports hold.
+// A value text as the reports hold it. A run writes plain ASCII numbers,
+// which stay numbers (a negative one included); the bytes of a report
+// changed by hand are made UTF-8 as a label's would be, so that the file
+// stays UTF-8 whatever the reports hold, and are a text cell like a label.
 std::string valueField(std::string_view text) {
-  return csvField(labelToUtf8(text, isValidUtf8(text) ? LabelBytes::Utf8 : LabelBytes::Windows1252));
+  if (isPlainNumber(text)) return std::string(text);
+  return csvTextField(
+      labelToUtf8(text, isValidUtf8(text) ? LabelBytes::Utf8 : LabelBytes::Windows1252));
+}
+
+// What a spreadsheet would take for the start of a formula in a cell.
+bool startsLikeAFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 }  // namespace
+
+std::string csvTextField(std::string_view text) {
+  if (!startsLikeAFormula(text)) return csvField(text);
+  std::string out = "\"'";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
 
 std::string csvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
@@ -36,7 +56,7 @@ std::string citationsCsv(const RunResults& results, LabelBytes labels) {
   std::map<long, std::string> labelOf;
   std::map<long, std::string> yearOf;
   for (const ResultNode& node : results.nodes) {
-    labelOf[node.number] = csvField(labelToUtf8(node.label, labels));
+    labelOf[node.number] = csvTextField(labelToUtf8(node.label, labels));
     if (const auto year = labelYear(node.label)) yearOf[node.number] = std::to_string(*year);
   }
   std::string out(kHeader);

@@ -25,4 +25,10 @@ std::string citationsCsv(const RunResults& results, LabelBytes labels);
 // it holds a comma, a double quote, CR or LF; as it is otherwise.
 std::string csvField(std::string_view text);
 
+// A text cell (a label, a value changed by hand): as csvField, but a text
+// a spreadsheet would run as a formula (starting with =, +, -, @, a tab or
+// CR) is quoted with a single quote put before it inside the double
+// quotes, as the guidance on CSV injection has it: "'=1+2".
+std::string csvTextField(std::string_view text);
+
 }  // namespace zephranol

@@ -45,7 +45,7 @@ void appendNumberData(std::string& out, std::string_view key, std::string_view t
 std::string xmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (char c : xmlSafeUtf8(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

@@ -20,8 +20,10 @@ namespace zephranol {
 
 std::string citationsGraphml(const RunResults& results, LabelBytes labels);
 
-// Text made safe for XML character data and attribute values: & < > " '
-// as entities, CR as a character reference so that parsers keep it.
+// Text made safe for XML character data and attribute values, whatever its
+// bytes: what XML forbids (control characters, U+FFFE, U+FFFF, bytes that
+// are not UTF-8) as U+FFFD, & < > " ' as entities, CR as a character
+// reference so that parsers keep it.
 std::string xmlEscaped(std::string_view text);
 
 // Whether `text` is a plain decimal number: an optional minus, digits, an

@@ -4,14 +4,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <memory>
 #include <optional>
-#include <sstream>
 
 #include "core/error_channel.h"
+#include "core/shown_input.h"
 #include "program/csv_matrix.h"
 #include "program/csv_records.h"
+#include "program/held_signals.h"
+#include "program/whole_file.h"
 #include "tables/table_files.h"
 
 namespace zephranol {
@@ -20,24 +22,51 @@ namespace {
 
 constexpr std::string_view kTableExtension = ".dbf";
 
-bool readWholeFile(const std::string& name, std::string& bytes, std::string& why) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    why = std::strerror(errno);
+// Bytes read at a time: the file's size, read once, bounds the whole read.
+constexpr std::size_t kReadChunk = 1 << 20;
+
+// The CSV file's bytes, read through the file system: a regular file only
+// (a directory, a FIFO, a device in its place is refused at once, never
+// waited on nor read without end), and no more bytes than it held when it
+// was opened.
+bool readWholeFile(FileSystem& files, const std::string& name, std::string& bytes,
+                   std::string& why) {
+  int err = 0;
+  std::unique_ptr<FileHandle> file = files.open(name, OpenMode::SharedReadOnly, err);
+  if (!file) {
+    why = err == EISDIR ? "not a regular file (a folder, a FIFO or a device): --csv reads files"
+                        : std::strerror(err);
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    why = "read error";
+  std::uint64_t size = 0;
+  if (const IoStatus st = file->fileSize(size); !st.ok()) {
+    why = std::strerror(st.err);
     return false;
   }
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t ask = std::min(kReadChunk, bytes.size() - done);
+    const IoStatus st = file->readAt(done, bytes.data() + done, ask);
+    if (!st.ok()) {
+      why = std::string("read error: ") + std::strerror(st.err);
+      return false;
+    }
+    if (st.count == 0) break;  // shorter than it was: what is there
+    done += st.count;
+  }
+  bytes.resize(done);
+  file->close();
   return true;
 }
 
-// Writes the table; the message of the first failure, or nothing. A table
-// left half written is removed.
+// Writes the table under its temporary name and puts it in place when
+// whole; the message of the first failure, or nothing. A table left half
+// written is removed, and the earlier one stays as it was.
 std::optional<std::string> writeTable(FileSystem& files, const std::string& name,
                                       const MatrixLayout& layout) {
+  const std::string part = partName(name);
+  const HeldSignals held;
   ErrorChannel errors;
   std::optional<std::string> failure;
   // Nobody is asked: the first failure ends the writing.
@@ -46,7 +75,10 @@ std::optional<std::string> writeTable(FileSystem& files, const std::string& name
     errors.requestEnd(1);
     return false;
   });
-  std::unique_ptr<Table> table = createTableFile(errors, files, name, layout.fields);
+  // Whatever already stands at the temporary name and cannot be replaced
+  // (a FIFO, a folder) is not this command's to remove.
+  const bool partWasThere = files.exists(part);
+  std::unique_ptr<Table> table = createTableFile(errors, files, part, layout.fields);
   if (table) {
     for (const std::string& record : layout.records) {
       if (errors.endRequested()) break;
@@ -55,7 +87,17 @@ std::optional<std::string> writeTable(FileSystem& files, const std::string& name
     table->close();
   }
   if (!table && !failure) failure = "not created";
-  if (failure) files.remove(name);
+  if (!failure) {
+    if (const int err = files.rename(part, name); err != 0) {
+      failure = err == EWOULDBLOCK ? std::string("in use by another program (a run reading it): "
+                                                 "not replaced")
+                : err == EISDIR    ? std::string("not a regular file (a folder, a FIFO or a "
+                                                 "device): not replaced")
+                                   : std::string("cannot be put in place: ") + std::strerror(err);
+    }
+  }
+  // Only a table this command created goes.
+  if (failure && (table || !partWasThere)) files.remove(part);
   return failure;
 }
 
@@ -80,7 +122,8 @@ std::optional<std::string> headerDifference(const std::vector<std::string>& name
   if (differing == 0 && names.size() == firstNames.size()) return std::nullopt;
   std::string what;
   if (differing > 0) {
-    what = "column " + names[first] + " stands where " + firstCsv + " has " + firstNames[first];
+    what = "column " + shownInput(names[first]) + " stands where " + firstCsv + " has " +
+           shownInput(firstNames[first]);
     if (differing == 2) what += " (and 1 more column differs)";
     if (differing > 2) what += " (and " + std::to_string(differing - 1) + " more columns differ)";
   } else {
@@ -121,7 +164,7 @@ int convertCsvFiles(FileSystem& files, const std::vector<std::string>& csvNames,
     }
     std::string bytes;
     std::string why;
-    if (!readWholeFile(csvName, bytes, why)) {
+    if (!readWholeFile(files, csvName, bytes, why)) {
       refuse(csvName, why);
       continue;
     }
@@ -141,11 +184,11 @@ int convertCsvFiles(FileSystem& files, const std::vector<std::string>& csvNames,
     const MatrixLayout& layout = *plan.layout;
     if (layout.labelsLeftOut) {
       out << csvName << ": column 1";
-      if (!layout.labelHeader.empty()) out << " (\"" << layout.labelHeader << "\")";
+      if (!layout.labelHeader.empty()) out << " (\"" << shownInput(layout.labelHeader) << "\")";
       out << " holds labels: left out\n";
     }
     if (!layout.rowNameHeader.empty()) {
-      out << csvName << ", note: column 1 (\"" << layout.rowNameHeader
+      out << csvName << ", note: column 1 (\"" << shownInput(layout.rowNameHeader)
           << "\") is headed like row names or numbers but holds numbers, so it is taken as "
              "data, the table's first field; if it names the rows, empty its header cell "
              "(the column is then left out) or delete the column\n";

@@ -1,5 +1,6 @@
 // Laying out a matrix table from CSV records.
 #include "program/csv_matrix.h"
+#include "core/shown_input.h"
 #include "values/char_classes.h"
 
 #include <algorithm>
@@ -253,7 +254,7 @@ std::string exponentRefusal(const std::string& cell, const CellNumber& n) {
   } else {
     written = std::to_string(n.fractionDigits) + " decimals";
   }
-  return "the number '" + std::string(trimmed(cell)) +
+  return "the number '" + shownInput(trimmed(cell)) +
          "' in exponent form does not fit a numeric field: written out exactly it is " + written +
          ", and a numeric field holds at most " + std::to_string(kMaxNumericWidth) +
          " characters with at most " + std::to_string(kMaxNumericDecimals) + " decimals";
@@ -274,7 +275,7 @@ std::optional<std::string> measureColumns(const CsvParse& csv, std::size_t first
         return cellPosition(record, c) + ": an empty cell (write the number, 0 if it is 0)";
       }
       std::optional<CellNumber> n = parseCellNumber(cell, csv.separator);
-      if (!n) return cellPosition(record, c) + ": not a number: '" + cell + "'";
+      if (!n) return cellPosition(record, c) + ": not a number: '" + shownInput(cell) + "'";
       ColumnWidth& w = widths[c - first];
       if (n->exponent) {
         if (!fitsAField(*n)) return cellPosition(record, c) + ": " + exponentRefusal(cell, *n);

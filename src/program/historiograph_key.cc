@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "console/label_text.h"
+
 namespace zephranol {
 
 namespace {
@@ -55,7 +57,7 @@ std::string papersTable(const Historiograph& plan, std::size_t rows) {
 std::string htmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (char c : xmlSafeUtf8(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

@@ -34,7 +34,8 @@ std::string keyLabel(const Historiograph& plan, const ValueScale& scale, const K
 // (whole UTF-8 characters) with "…" where it was longer.
 std::string tableLabel(std::string_view label);
 
-// Text made safe for an HTML-like label.
+// Text made safe for an HTML-like label, whatever its bytes (what XML
+// forbids as U+FFFD, as in xmlEscaped).
 std::string htmlEscaped(std::string_view text);
 
 }  // namespace zephranol

@@ -75,7 +75,11 @@ void checkAnswers(const CheckedAnswers& answers, CheckReport& report) {
 
 // Matrices 1 ... looked, each read in one streaming pass and reported in the
 // order of their numbers. The reading is bound by the disk and the cells'
-// bytes (a few nanoseconds a cell), so it stays on this one thread.
+// bytes (a few nanoseconds a cell), so it stays on this one thread. The walk
+// goes from one name present to the next: a gap of missing numbers (up to
+// Matr99999999.dbf, say) is listed as far as the report lists and counted
+// at once, and stands in the summaries by its first and last numbers, so
+// that the cost follows the files present, not the highest number.
 std::vector<MatrixSummary> checkMatrices(const FolderInputs& inputs, long looked, bool asked,
                                          const ScanLimits& limits, CheckReport& report) {
   const long highest = inputs.matrices.empty() ? 0 : inputs.matrices.rbegin()->first;
@@ -83,23 +87,39 @@ std::vector<MatrixSummary> checkMatrices(const FolderInputs& inputs, long looked
   // The first matrix read: the others' field names are held against its.
   std::string firstName;
   std::vector<std::string> firstNames;
-  for (long number = 1; number <= looked; ++number) {
-    const auto it = inputs.matrices.find(number);
-    const InputName* input = it == inputs.matrices.end() ? nullptr : &it->second;
-    if (input != nullptr) checkInputName(*input, report);
-    if (input == nullptr || !input->found()) {
-      reportMissingMatrix(number, highest, asked, report);
+  long number = 1;
+  while (number <= looked) {
+    const auto it = inputs.matrices.lower_bound(number);
+    if (it == inputs.matrices.end() || it->first != number) {
+      const long gapEnd =
+          std::min(looked, it == inputs.matrices.end() ? looked : it->first - 1);
+      long n = number;
+      for (; n <= gapEnd && report.listsMore(kMissingMatrices); ++n) {
+        reportMissingMatrix(n, highest, asked, report);
+      }
+      report.countFindings(kMissingMatrices, static_cast<std::uint64_t>(gapEnd - n + 1));
       summaries.push_back(MatrixSummary{number, false, 0, 0, 0, 0});
+      if (gapEnd > number) summaries.push_back(MatrixSummary{gapEnd, false, 0, 0, 0, 0});
+      number = gapEnd + 1;
       continue;
     }
-    const MatrixScan scan = scanMatrix(*input->used(), limits);
-    summaries.push_back(reportMatrix(number, *input->used(), scan, report));
+    const InputName& input = it->second;
+    checkInputName(input, report);
+    if (!input.found()) {
+      reportMissingMatrix(number, highest, asked, report);
+      summaries.push_back(MatrixSummary{number, false, 0, 0, 0, 0});
+      ++number;
+      continue;
+    }
+    const MatrixScan scan = scanMatrix(*input.used(), limits);
+    summaries.push_back(reportMatrix(number, *input.used(), scan, report));
+    ++number;
     if (scan.state != MatrixScan::State::Read) continue;
     if (firstName.empty()) {
-      firstName = *input->used();
+      firstName = *input.used();
       firstNames = scan.fieldNames;
     } else {
-      reportFieldNames(*input->used(), scan.fieldNames, firstName, firstNames, report);
+      reportFieldNames(*input.used(), scan.fieldNames, firstName, firstNames, report);
     }
   }
   return summaries;

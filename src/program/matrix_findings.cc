@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/shown_input.h"
 #include "program/input_names.h"
 
 namespace zephranol {
@@ -24,13 +25,7 @@ std::string otherPlaces(const std::vector<CellPlace>& places) {
   return s;
 }
 
-std::string quoted(const std::string& text) {
-  std::string s = text;
-  for (char& c : s) {
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  }
-  return "\"" + s + "\"";
-}
+std::string quoted(const std::string& text) { return "\"" + shownInput(text) + "\""; }
 
 // "one of 6 zero or empty cells in Matr3.dbf (also record 3 field 1)"
 std::string countAndOthers(std::uint64_t count, const std::string& what, const std::string& name,
@@ -52,7 +47,7 @@ void reportFields(const std::string& name, const MatrixScan& scan, CheckReport& 
     switch (issue.kind) {
       case FieldIssue::Kind::NotNumeric:
         report.finding("fields that are not numbers", place,
-                       "the field " + issue.name + " holds " +
+                       "the field " + shownInput(issue.name) + " holds " +
                            (issue.type == 'C' ? std::string("text (a label column?)")
                             : issue.type == 'L' ? std::string("true/false values")
                             : issue.type == 'D' ? std::string("dates")
@@ -142,7 +137,7 @@ void reportZerosTogether(const std::vector<MatrixSummary>& matrices, CheckReport
   report.finding("zero cells in all", "Matrices",
                  std::to_string(cells) + " zero or empty cells in " +
                      std::to_string(withZeros.size()) + " of " +
-                     std::to_string(matrices.size()) + " matrices (" + names +
+                     std::to_string(matrices.back().number) + " matrices (" + names +
                      "): every pair with one of them stops with a " + kDataWidth +
                      "; add one to every value of every matrix");
 }
@@ -179,7 +174,7 @@ void reportSizes(const std::vector<MatrixSummary>& matrices, CheckReport& report
 
 void reportMissingMatrix(long number, long highest, bool asked, CheckReport& report) {
   const std::string name = matrixFileName(number);
-  report.finding("missing matrices", name,
+  report.finding(kMissingMatrices, name,
                  "missing, though the folder has matrices up to " + matrixFileName(highest) +
                      ": a run " +
                      (asked ? std::string("")
@@ -191,12 +186,12 @@ void reportMissingMatrix(long number, long highest, bool asked, CheckReport& rep
 void reportMatricesBeyond(long highest, long asked, CheckReport& report) {
   const std::string first = matrixFileName(highest + 1);
   if (highest == 0 && asked <= 1) {
-    report.finding("missing matrices", first,
+    report.finding(kMissingMatrices, first,
                    "missing, and no other matrix either: a run stops with \"Open error: " +
                        first + "\"; put the matrices here as Matr1.dbf, Matr2.dbf, ...");
     return;
   }
-  report.finding("missing matrices", first,
+  report.finding(kMissingMatrices, first,
                  "missing" +
                      (asked > highest + 1 ? ", and so is every matrix up to " + matrixFileName(asked)
                                           : std::string("")) +
@@ -270,7 +265,8 @@ void reportFieldNames(const std::string& name, const std::vector<std::string>& n
   }
   if (differing == 0) return;
   report.finding("field names", placeIn(name, "field " + std::to_string(first + 1)),
-                 "named " + names[first] + ", where " + firstName + " has " + firstNames[first] +
+                 "named " + shownInput(names[first]) + ", where " + firstName + " has " +
+                     shownInput(firstNames[first]) +
                      (differing == 2 ? std::string(" (and 1 more field named otherwise)")
                       : differing > 2 ? " (and " + std::to_string(differing - 1) +
                                             " more fields named otherwise)"

@@ -12,7 +12,11 @@
 
 namespace zephranol {
 
-// What is kept of each matrix once its file has been read.
+// The kind of the findings of matrices missing from the numbers a run reads.
+inline constexpr char kMissingMatrices[] = "missing matrices";
+
+// What is kept of each matrix once its file has been read; a gap of
+// missing numbers stands by its first and last number only.
 struct MatrixSummary {
   long number = 0;
   bool readable = false;

@@ -11,9 +11,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "console/break_signal.h"
+#include "console/run_reports.h"
 #include "console/posix_console_backend.h"
 #include "console/terminal_signals.h"
 #include "context/run_context.h"
@@ -45,22 +47,71 @@ void writeToTerminal(const std::string& text) {
   }
 }
 
-int runProgram(zephranol::GivenAnswers given) {
-  using namespace zephranol;
-  // Before anything is shown, deleted or written: a second run here would
-  // replace the first one's results under it.
-  if (holdWorkingFolder() == EWOULDBLOCK) {
-    const ssize_t ignored = ::write(2, kFolderHeldMessage, std::strlen(kFolderHeldMessage));
-    (void)ignored;
-    return 1;
+void writeToStandardError(std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
   }
-  installBreakHandlers();
-  installTerminalSignalHandlers();
+}
+
+// 0 when this process holds the working folder now; else 1, with
+// `whenHeld` (another run holds it) or why it cannot be held on standard
+// error. Before anything is shown, deleted or written.
+int holdFolder(const char* whenHeld) {
+  const int err = zephranol::holdWorkingFolder();
+  if (err == 0) return 0;
+  if (err == EWOULDBLOCK) {
+    writeToStandardError(whenHeld);
+  } else {
+    writeToStandardError(zephranol::kFolderNotHeldMessage);
+    writeToStandardError(std::strerror(err));
+    writeToStandardError("\n");
+  }
+  return 1;
+}
+
+// A command other than the run, ended with one line and status 1 when memory
+// or a thread the system refuses runs out under it, never by an abort: the
+// standard streams are flushed first, so what was said before stays whole.
+template <class Command>
+int guarded(Command&& command) {
+  const char* failure = nullptr;
+  std::string detail;
+  try {
+    return command();
+  } catch (const std::bad_alloc&) {
+    failure = "zephranol: Memory exhausted; nothing more was written\n";
+  } catch (const std::ios_base::failure& e) {  // a system_error too: first
+    failure = "zephranol: a file could not be read: ";
+    detail = e.what();
+  } catch (const std::system_error& e) {
+    failure = "zephranol: the system refused a resource: ";
+    detail = e.what();
+  }
+  std::cout.flush();
+  std::cout.clear();
+  writeToStandardError(failure);
+  if (!detail.empty()) {
+    writeToStandardError(detail);
+    writeToStandardError("\n");
+  }
+  return 1;
+}
+
+// The run itself: the report of memory running out goes through the run's
+// own end (rt_out.log, the terminal given back) once the run is built; while
+// it is being built, straight to standard error.
+int runWithContext(zephranol::GivenAnswers given) {
+  using namespace zephranol;
   const RunSettings settings = RunSettings::fromEnvironment();
   PosixConsoleBackend backend(settings);
   RunContext ctx(posixFileSystem(), backend, std::move(given), settings);
-  auto reserve = std::make_unique<char[]>(kReportReserveBytes);
+  std::unique_ptr<char[]> reserve;
   try {
+    reserve = std::make_unique<char[]>(kReportReserveBytes);
     ZEPHRANOL(ctx);
     const int status = endRun(ctx);
     // Below the output on the terminal given back, as the shell's prompt
@@ -71,14 +122,31 @@ int runProgram(zephranol::GivenAnswers given) {
     }
     if (ctx.figures.finished) {
       const std::string note = zeroPairsNote(ctx.figures, ctx.given.onError);
-      const ssize_t ignored = ::write(STDERR_FILENO, note.data(), note.size());
-      (void)ignored;
+      writeToStandardError(note);
     }
     return status;
   } catch (const std::bad_alloc&) {
     reserve.reset();
     ctx.errors.unrecoverable(kMemoryExhausted, "Memory exhausted");
   }
+}
+
+int runProgram(zephranol::GivenAnswers given) {
+  using namespace zephranol;
+  // Before anything is shown, deleted or written: a second run here would
+  // replace the first one's results under it.
+  if (holdFolder(kFolderHeldMessage) != 0) return 1;
+  installBreakHandlers();
+  installTerminalSignalHandlers();
+  try {
+    return runWithContext(std::move(given));
+  } catch (const std::bad_alloc&) {
+    writeToStandardError(unrecoverableReport(kMemoryExhausted, "Memory exhausted", CallTrace()));
+  } catch (const std::system_error& e) {
+    writeToStandardError(std::string("zephranol: the system refused a resource: ") + e.what() +
+                         "\n");
+  }
+  return 1;
 }
 
 }  // namespace
@@ -100,55 +168,61 @@ int main(int argc, char** argv) {
       std::cout << versionText() << std::flush;
       return 0;
     case CommandLine::Action::Check: {
-      const int status = checkInputs(checkedAnswers(line), std::cout);
+      const int status = guarded([&] { return checkInputs(checkedAnswers(line), std::cout); });
       std::cout.flush();
       return status;
     }
     case CommandLine::Action::Csv: {
-      const int status = convertCsvFiles(posixFileSystem(), line.csvFiles, line.force,
-                                         std::cout, std::cerr, line.addOne);
+      // A run working here reads the matrices this would write or replace.
+      if (holdFolder("Another run is working in this folder; its matrices can be written when "
+                     "it has ended.\n") != 0) {
+        return 1;
+      }
+      const int status = guarded([&] {
+        return convertCsvFiles(posixFileSystem(), line.csvFiles, line.force, std::cout, std::cerr,
+                               line.addOne);
+      });
       std::cout.flush();
       return status;
     }
     case CommandLine::Action::Export: {
       // A run working here now is rewriting the files the export reads.
-      if (holdWorkingFolder() == EWOULDBLOCK) {
-        std::cerr << "Another run is working in this folder; its results can be exported when "
-                     "it has ended.\n"
-                  << std::flush;
+      if (holdFolder("Another run is working in this folder; its results can be exported when "
+                     "it has ended.\n") != 0) {
         return 1;
       }
-      const int status = exportResults(posixFileSystem(), std::cout, std::cerr);
+      const int status =
+          guarded([&] { return exportResults(posixFileSystem(), std::cout, std::cerr); });
       std::cout.flush();
       return status;
     }
     case CommandLine::Action::Draw: {
       // A run at work in the folder rewrites the files the drawing reads.
-      if (holdWorkingFolder() == EWOULDBLOCK) {
-        std::cerr << "Another run is working in this folder; its results can be drawn when it "
-                     "has ended.\n"
-                  << std::flush;
+      if (holdFolder("Another run is working in this folder; its results can be drawn when it "
+                     "has ended.\n") != 0) {
         return 1;
       }
-      DrawRequest request;
-      if (line.drawFile) request.file = *line.drawFile;
-      request.choice = {line.top, line.all};
-      const int status = drawHistoriograph(posixFileSystem(), request, std::cout, std::cerr);
+      const int status = guarded([&] {
+        DrawRequest request;
+        if (line.drawFile) request.file = *line.drawFile;
+        request.choice = {line.top, line.all};
+        return drawHistoriograph(posixFileSystem(), request, std::cout, std::cerr);
+      });
       std::cout.flush();
       return status;
     }
     case CommandLine::Action::Network: {
       // A run working here reads the histcite.net this would replace.
-      if (holdWorkingFolder() == EWOULDBLOCK) {
-        std::cerr << "Another run is working in this folder; its network can be replaced when "
-                     "it has ended.\n"
-                  << std::flush;
+      if (holdFolder("Another run is working in this folder; its network can be replaced when "
+                     "it has ended.\n") != 0) {
         return 1;
       }
-      const NetworkOptions options{line.networkFiles, line.yearsFile, line.papersFile,
-                                   line.keepFile,     line.top,       line.yearRange,
-                                   line.asIs,         line.force};
-      const int status = importNetwork(options, std::cout, std::cerr);
+      const int status = guarded([&] {
+        const NetworkOptions options{line.networkFiles, line.yearsFile, line.papersFile,
+                                     line.keepFile,     line.top,       line.yearRange,
+                                     line.asIs,         line.force};
+        return importNetwork(options, std::cout, std::cerr);
+      });
       std::cout.flush();
       return status;
     }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/shown_input.h"
+#include "divergence/divergence_names.h"
 #include "network/arc_line.h"
 #include "network/section_header.h"
 #include "program/transcript_reader.h"
@@ -233,17 +235,33 @@ bool readWeightedNetwork(const Lines& network, RunResults& results, std::string&
     problem = std::move(*list);
     return false;
   }
+  // The count of a vertices line is held against the lines that follow it
+  // (and, without any, against the file's size), so that a count edited by
+  // hand never makes millions of nodes out of a few lines.
+  std::size_t fileBytes = 0;
+  for (const std::string_view line : network) fileBytes += line.size() + 2;
   bool inVertices = false;
   for (std::size_t i = 0; i < arcsLine; ++i) {
     const std::string_view line = network[i];
     if (startsSection(line)) {
       inVertices = holdsSectionHeader(kVerticesHeader, line);
-      if (inVertices) {
-        // Vertices named by their count alone are there all the same.
-        const std::vector<std::string_view> w = words(line);
-        const long count = w.size() > 1 ? wholeNumber(w[1]) : 0;
-        for (long n = 1; n <= count && n <= 1 << 20; ++n) nodes.emplace(n, std::string());
+      if (!inVertices) continue;
+      const std::vector<std::string_view> w = words(line);
+      const long count = w.size() > 1 ? wholeNumber(w[1]) : 0;
+      std::size_t following = 0;
+      while (i + 1 + following < arcsLine && !startsSection(network[i + 1 + following])) {
+        ++following;
       }
+      const bool fits = following > 0 ? count <= static_cast<long>(following)
+                                       : count <= static_cast<long>(fileBytes);
+      if (!fits) {
+        problem = notOneRun(std::string(kWeightedNetworkText) + " counts " +
+                            shownInput(line) + ", but " + std::to_string(following) +
+                            (following == 1 ? " vertex line follows" : " vertex lines follow"));
+        return false;
+      }
+      // Vertices named by their count alone are there all the same.
+      for (long n = 1; n <= count; ++n) nodes.emplace(n, std::string());
     } else if (inVertices) {
       readVertex(line, nodes);
     }
@@ -360,8 +378,8 @@ bool joinTransitions(const std::map<std::size_t, std::string>& transitionLines, 
       return false;
     }
     if (value != arc.value) {
-      problem = notOneRun(arcName(arc.citing, arc.cited) + " has " + arc.value + " in " +
-                          kWeightedNetworkText + " but " + std::string(value) + " in " +
+      problem = notOneRun(arcName(arc.citing, arc.cited) + " has " + shownInput(arc.value) +
+                          " in " + kWeightedNetworkText + " but " + shownInput(value) + " in " +
                           kTransitionsText);
       return false;
     }
@@ -382,6 +400,28 @@ bool joinTransitions(const std::map<std::size_t, std::string>& transitionLines, 
   return true;
 }
 
+// A run writes iij.dbf, then hist2.txt, arcvals1.txt and arcvals2.txt in
+// that order: a file older than the one before it (by more than a copy of
+// the folder takes) was left by an earlier run, the last one having ended
+// before it wrote it. Nothing when the times are in order or unknown.
+constexpr std::int64_t kCopyTolerance = 2'000'000'000;  // nanoseconds
+
+std::optional<std::string> olderThanTheRun(FileSystem& files) {
+  const std::array<const char*, 4> order = {divergence::kDivergenceFile, kWeightedNetworkText,
+                                            kTransitionsText, kRevisionsText};
+  std::optional<std::int64_t> before = files.modifiedTime(order[0]);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const std::optional<std::int64_t> time = files.modifiedTime(order[i]);
+    if (before && time && *time + kCopyTolerance < *before) {
+      return std::string(order[i]) + " is older than " + order[i - 1] +
+             ": the last run ended before it wrote its reports, and these are an earlier "
+             "run's; run the program again to write them anew";
+    }
+    if (time) before = time;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem) {
@@ -399,6 +439,10 @@ std::optional<RunResults> readRunResults(FileSystem& files, std::string& problem
   }
   TranscriptReader& transitions = *readers[1];
   TranscriptReader& revisions = *readers[2];
+  if (std::optional<std::string> older = olderThanTheRun(files)) {
+    problem = std::move(*older);
+    return std::nullopt;
+  }
 
   // The network is small: its lines are kept while its vertices and arcs
   // are read.

@@ -1,6 +1,8 @@
 // Putting the summary of a run together.
 #include "program/run_summary.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 
@@ -91,7 +93,11 @@ std::string summaryOfRun(RunContext& ctx) {
   std::string problem;
   const std::optional<RunResults> results = readRunResults(ctx.files, problem);
   std::vector<std::string> written;
+  // A file the run gave up with Default is not written, whatever stands
+  // under its name (a folder, the file of an earlier run).
+  const std::vector<std::string> missing = outputsNotWritten(ctx.errors);
   for (const char* name : kRunOutputs) {
+    if (std::find(missing.begin(), missing.end(), name) != missing.end()) continue;
     if (ctx.files.exists(name)) written.emplace_back(name);
   }
   return runSummary(ctx.figures, ctx.errors.dialogsShown(gen::kDataWidth), results, problem,

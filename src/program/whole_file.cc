@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "program/held_signals.h"
+
 namespace zephranol {
 
 std::string partName(const std::string& name) { return name + ".part"; }
@@ -10,13 +12,15 @@ std::string partName(const std::string& name) { return name + ".part"; }
 std::optional<std::string> writeFileWhole(FileSystem& files, const std::string& name,
                                           std::string_view bytes) {
   const std::string part = partName(name);
+  const HeldSignals held;
   const auto failed = [&](const char* what, int err) {
     files.remove(part);
     return name + " cannot be " + what + ": " + std::strerror(err);
   };
   int err = 0;
   std::unique_ptr<FileHandle> file = files.open(part, OpenMode::CreateOrReplace, err);
-  if (!file) return failed("created", err);
+  // What stands at the temporary name and could not be replaced is not ours.
+  if (!file) return name + " cannot be created: " + std::strerror(err);
   IoStatus status = file->writeAt(0, bytes.data(), bytes.size());
   const IoStatus closed = file->close();
   if (status.ok()) status = closed;

@@ -2,7 +2,9 @@
 // file of a temporary name in the same folder ("NAME.part"), which is given
 // the output's name only once it is written and closed. A reader of the
 // output (a browser, a spreadsheet) never sees it half written, and a
-// failure leaves the earlier output as it was.
+// failure leaves the earlier output as it was. The ending signals wait
+// meanwhile (held_signals.h): one that comes during the writing ends the
+// command once the output is in place or its temporary file removed.
 #pragma once
 
 #include <optional>

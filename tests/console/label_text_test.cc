@@ -53,8 +53,31 @@ TEST(LabelText, DecodesToUtf8) {
       {std::string("A\0B\x01\x1b\tC\x7f", 8), LabelBytes::Windows1252,
        "A\xef\xbf\xbd" "B\xef\xbf\xbd\xef\xbf\xbd\tC\xef\xbf\xbd"},
       {"A\rB\xc2\x85", LabelBytes::Utf8, "A\xef\xbf\xbd" "B\xef\xbf\xbd"},
+      // The noncharacters XML forbids, valid UTF-8 as they are.
+      {"A\xef\xbf\xbe" "B\xef\xbf\xbf", LabelBytes::Utf8, "A\xef\xbf\xbd" "B\xef\xbf\xbd"},
   };
   for (const auto& c : cases) EXPECT_EQ(labelToUtf8(c.bytes, c.as), c.text) << c.bytes;
+}
+
+// Whatever the bytes, text an XML 1.0 document may hold: what XML forbids
+// and what is not UTF-8 becomes U+FFFD, the rest stays.
+TEST(LabelText, MakesAnyBytesXmlText) {
+  const std::string r = "\xef\xbf\xbd";
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"PLAIN <&> 1999", "PLAIN <&> 1999"},
+      {"tab\tline\ncr\r", "tab\tline\ncr\r"},
+      {std::string("\0\x01\x08\x0b\x0c\x1b\x1f", 7), r + r + r + r + r + r + r},
+      {"\xef\xbf\xbe\xef\xbf\xbf", r + r},
+      {"\xef\xbf\xbd\xef\xbf\xbc", "\xef\xbf\xbd\xef\xbf\xbc"},
+      {"\xff\xfe", r + r},
+      {"\xed\xa0\x80", r + r + r},  // a surrogate is not UTF-8
+      {"\xc3", r},
+      {"\xf0\x9f\x98\x80\x7f", "\xf0\x9f\x98\x80\x7f"},  // DEL is allowed
+  };
+  for (const auto& c : cases) EXPECT_EQ(xmlSafeUtf8(c.bytes), c.text) << c.bytes;
 }
 
 }  // namespace

@@ -214,5 +214,36 @@ TEST_F(PosixFiles, AFileKnowsWhetherItsNameStillLeadsToIt) {
   }
 }
 
+// Putting a finished output in place replaces a file or a link, never what
+// something else stands there as, nor a file another opener holds.
+TEST_F(PosixFiles, RenameReplacesOnlyAFileOrALinkNobodyHolds) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_directory(path("dir"));
+  write(path("file"), "old");
+  write(path("held"), "old");
+  fs::create_symlink(path("file"), path("link"));
+  int err = 0;
+  auto holder = posixFileSystem().open(path("held"), OpenMode::ExclusiveReadOnly, err);
+  ASSERT_NE(holder, nullptr);
+  struct Case {
+    const char* to;
+    int expected;
+  };
+  for (const Case& c : {Case{"fifo", EISDIR}, Case{"dir", EISDIR}, Case{"held", EWOULDBLOCK},
+                        Case{"link", 0}, Case{"file", 0}, Case{"new", 0}}) {
+    write(path("part"), "new");
+    EXPECT_EQ(posixFileSystem().rename(path("part"), path(c.to)), c.expected) << c.to;
+    if (c.expected == 0) {
+      EXPECT_EQ(read(path(c.to)), "new") << c.to;
+    } else {
+      fs::remove(path("part"));
+    }
+  }
+  EXPECT_EQ(fs::status(path("fifo")).type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_directory(path("dir")));
+  EXPECT_EQ(read(path("held")), "old");
+  EXPECT_FALSE(fs::is_symlink(path("link")));
+}
+
 }  // namespace
 }  // namespace zephranol

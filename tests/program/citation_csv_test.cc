@@ -22,6 +22,33 @@ TEST(CitationCsv, QuotesOnlyWhatNeedsIt) {
   for (const auto& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
 }
 
+// Cells a spreadsheet would run as a formula are text, a single quote put
+// before them inside double quotes; numbers stay numbers, negative ones too.
+TEST(CitationCsv, FormulaLikeTextsAreQuotedAsText) {
+  const struct {
+    std::string text, field;
+  } cases[] = {
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1+2", "\"'+1+2\""},
+      {"-2+3", "\"'-2+3\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\tTAB", "\"'\tTAB\""},
+      {"\rCR", "\"'\rCR\""},
+      {"PLAIN = 1998", "PLAIN = 1998"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csvTextField(c.text), c.field) << c.text;
+
+  RunResults r;
+  r.nodes = {{1, "=1+2 1998"}, {2, "-LABEL"}};
+  r.arcs = {{2, 1, "-1.50000000", true, 3, "=cmd|' /C calc'!A0", "@x"}};
+  EXPECT_EQ(citationsCsv(r, LabelBytes::Utf8),
+            "citing,cited,citing_label,cited_label,value,revised,via,first_leg,second_leg,"
+            "citing_year,cited_year\r\n"
+            "2,1,\"'-LABEL\",\"'=1+2 1998\",-1.50000000,true,3,\"'=cmd|' /C calc'!A0\",\"'@x\",,"
+            "1998\r\n");
+}
+
 TEST(CitationCsv, OneRowPerArc) {
   RunResults r;
   r.nodes = {{1, "O\"BRIEN, 1998"}, {2, "M\xdcLLER"}, {3, "C"}};

@@ -32,6 +32,7 @@ TEST(CsvImport, AFailedWriteLeavesNoTable) {
   for (bool failOpen : {true, false}) {
     SCOPED_TRACE(failOpen ? "create fails" : "write fails");
     testsupport::FaultyFileSystem files;
+    files.target = ".dbf";  // the table's, not the CSV file's
     if (failOpen) {
       files.failOpens = 1;
     } else {
@@ -44,6 +45,7 @@ TEST(CsvImport, AFailedWriteLeavesNoTable) {
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("Matr1.dbf: Error DBFNTX/"), std::string::npos) << err.str();
     EXPECT_FALSE(std::filesystem::exists(dir.file("Matr1.dbf")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Matr1.dbf.part")));
   }
   // Unhindered, the same file converts.
   testsupport::FaultyFileSystem files;
