@@ -175,7 +175,12 @@ class Window(unittest.TestCase):
                     self.assertEqual(got[-len(lines):], lines, "%s\n%s" % ((cols, rows), "\n".join(got)))
                     self.assertEqual(sum(got[i:i + len(lines)] == lines for i in range(len(got))), 1)
                 if shown:
-                    # The cursor behind the same text as before.
+                    # The cursor behind the same text as before, once the
+                    # last resize is drawn (a loaded machine may take a while).
+                    def cursor_back():
+                        row, col, _, _ = self.cursor()
+                        return col == x and self.screen()[row][:x] == model[y][:x]
+                    poll_until(cursor_back, 20, interval=0.1)
                     row, col, _, _ = self.cursor()
                     self.assertEqual(col, x)
                     self.assertEqual(self.screen()[row][:x], model[y][:x])
