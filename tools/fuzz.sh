@@ -14,11 +14,17 @@
 #   FUZZ_KEEP=1   merge what the run reached into the seed corpus, minimised
 #                 (inputs that add no coverage are left out), to be committed
 #   FUZZ_JOBS     targets fuzzed side by side (default: the number of cores)
+#   FUZZ_CAMPAIGN=1  a long campaign: the working corpus of each target
+#                 ($build/corpus/<name>) and its findings are kept from one run
+#                 to the next (the seeds added to it), so that a campaign of
+#                 hours can be stopped and taken up again; without it each run
+#                 starts afresh from the seeds
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$top/build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
 keep=${FUZZ_KEEP:-0}
+campaign=${FUZZ_CAMPAIGN:-0}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEPHRANOL_FUZZ=ON -DZEPHRANOL_WERROR=ON -DBUILD_TESTING=OFF -DZEPHRANOL_BENCH=OFF >/dev/null
 
@@ -63,10 +69,11 @@ fuzz_one() {
   local name=$1
   local corpus="$build/corpus/$name" findings="$build/findings/$name" log="$build/logs/$name.log"
   local seeds="$top/tests/fuzz/corpus/$name"
-  rm -rf "$corpus" "$findings"
+  if [ "$campaign" != 1 ]; then rm -rf "$corpus" "$findings"; fi
   mkdir -p "$corpus" "$findings" "$build/logs"
   if [ -d "$seeds" ]; then cp -r "$seeds/." "$corpus/"; fi
   echo "fuzzing $name for ${seconds}s"
+  touch "$build/logs/$name.start"
   local status=0
   { time "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" \
@@ -74,7 +81,8 @@ fuzz_one() {
   local inputs perCpuSecond found
   inputs=$(stat number_of_executed_units "$log")
   perCpuSecond=$(awk -v n="$inputs" '{ t = $1 + $2 } END { print (n ~ /^[0-9]+$/ && t > 0) ? int(n / t) : "-" }' "$log.cpu")
-  found=$(find "$findings" -type f | wc -l)
+  # A campaign counts only what this run found.
+  found=$(find "$findings" -type f -newer "$build/logs/$name.start" | wc -l)
   local failed=0
   if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
     failed=1

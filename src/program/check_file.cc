@@ -29,7 +29,23 @@ int openQuietly(const std::string& name) {
 
 }  // namespace
 
-CheckFile::CheckFile(const std::string& name) {
+CheckFile::CheckFile(FileSystem& files, const std::string& name) {
+  if (&files != &posixFileSystem()) {
+    int err = 0;
+    handle_ = files.open(name, OpenMode::SharedReadOnly, err);
+    if (!handle_) {
+      osError_ = err;
+      state_ = err == ENOENT ? State::Missing : err == EISDIR ? State::NotAFile : State::Unreadable;
+      return;
+    }
+    if (const IoStatus s = handle_->fileSize(size_); !s.ok()) {
+      osError_ = s.err;
+      state_ = State::Unreadable;
+      return;
+    }
+    state_ = State::Open;
+    return;
+  }
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) {
     osError_ = errno;
@@ -61,6 +77,14 @@ CheckFile::~CheckFile() {
 }
 
 long long CheckFile::readAt(std::uint64_t offset, char* out, std::size_t count) {
+  if (handle_) {
+    const IoStatus s = handle_->readAt(offset, out, count);
+    if (!s.ok()) {
+      osError_ = s.err;
+      return -1;
+    }
+    return static_cast<long long>(s.count);
+  }
   std::size_t done = 0;
   while (done < count) {
     const ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));

@@ -1,11 +1,16 @@
 // An input file opened for the check: read only, never followed through a
-// link to something that is not a plain file, and without touching its
-// access time where the system allows that.
+// link to something that is not a plain file. The real file system is read
+// directly, without touching the access time where the system allows that
+// and with sequential reading advised; any other (a test's, held in memory)
+// through its file handles.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "core/file_system.h"
 
 namespace zephranol {
 
@@ -13,7 +18,7 @@ class CheckFile {
  public:
   enum class State { Open, Missing, NotAFile, Unreadable };
 
-  explicit CheckFile(const std::string& name);
+  CheckFile(FileSystem& files, const std::string& name);
   ~CheckFile();
   CheckFile(const CheckFile&) = delete;
   CheckFile& operator=(const CheckFile&) = delete;
@@ -28,6 +33,7 @@ class CheckFile {
 
  private:
   int fd_ = -1;
+  std::unique_ptr<FileHandle> handle_;  // where the file system is not the real one
   State state_ = State::Missing;
   int osError_ = 0;
   std::uint64_t size_ = 0;

@@ -80,8 +80,9 @@ void checkAnswers(const CheckedAnswers& answers, CheckReport& report) {
 // Matr99999999.dbf, say) is listed as far as the report lists and counted
 // at once, and stands in the summaries by its first and last numbers, so
 // that the cost follows the files present, not the highest number.
-std::vector<MatrixSummary> checkMatrices(const FolderInputs& inputs, long looked, bool asked,
-                                         const ScanLimits& limits, CheckReport& report) {
+std::vector<MatrixSummary> checkMatrices(FileSystem& files, const FolderInputs& inputs,
+                                         long looked, bool asked, const ScanLimits& limits,
+                                         CheckReport& report) {
   const long highest = inputs.matrices.empty() ? 0 : inputs.matrices.rbegin()->first;
   std::vector<MatrixSummary> summaries;
   // The first matrix read: the others' field names are held against its.
@@ -111,7 +112,7 @@ std::vector<MatrixSummary> checkMatrices(const FolderInputs& inputs, long looked
       ++number;
       continue;
     }
-    const MatrixScan scan = scanMatrix(*input.used(), limits);
+    const MatrixScan scan = scanMatrix(files, *input.used(), limits);
     summaries.push_back(reportMatrix(number, *input.used(), scan, report));
     ++number;
     if (scan.state != MatrixScan::State::Read) continue;
@@ -128,8 +129,12 @@ std::vector<MatrixSummary> checkMatrices(const FolderInputs& inputs, long looked
 }  // namespace
 
 int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
+  return checkInputs(posixFileSystem(), answers, out);
+}
+
+int checkInputs(FileSystem& files, const CheckedAnswers& answers, std::ostream& out) {
   CheckReport report(out);
-  const FolderInputs inputs = findInputs();
+  const FolderInputs inputs = findInputs(files);
   checkAnswers(answers, report);
 
   ScanLimits limits;
@@ -141,7 +146,7 @@ int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
   const long looked = std::min(asked, highest);
 
   const std::vector<MatrixSummary> summaries =
-      checkMatrices(inputs, looked, answers.matrices.has_value(), limits, report);
+      checkMatrices(files, inputs, looked, answers.matrices.has_value(), limits, report);
   if (asked > highest || highest == 0) reportMatricesBeyond(highest, asked, report);
   for (const std::string& stray : inputs.strayMatrices) {
     report.finding("stray matrix names", stray,
@@ -167,7 +172,7 @@ int checkInputs(const CheckedAnswers& answers, std::ostream& out) {
                      "that HistCite exported here under this name");
     }
   } else {
-    checkNetwork(*inputs.network.used(), answers.matrices.value_or(fit.matrices), report);
+    checkNetwork(files, *inputs.network.used(), answers.matrices.value_or(fit.matrices), report);
   }
 
   report.countUnlisted();

@@ -4,6 +4,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include "core/file_system.h"
+
 namespace zephranol {
 // The answers given on the command line, when given.
 struct CheckedAnswers {
@@ -14,5 +17,7 @@ struct CheckedAnswers {
 };
 // Prints one line per finding to `out`, then a closing line; returns the
 // exit status: 0 when nothing was found, 1 otherwise.
+int checkInputs(FileSystem& files, const CheckedAnswers& answers, std::ostream& out);
+// The same in the working folder of the real file system.
 int checkInputs(const CheckedAnswers& answers, std::ostream& out);
 }  // namespace zephranol

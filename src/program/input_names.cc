@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 namespace zephranol {
 
@@ -58,15 +56,10 @@ const std::string* InputName::used() const {
 
 std::string matrixFileName(long number) { return "Matr" + std::to_string(number) + ".dbf"; }
 
-FolderInputs findInputs() {
+FolderInputs findInputs(FileSystem& files) {
   FolderInputs inputs;
   inputs.network.exact = kNetworkFileName;
-  std::error_code error;
-  std::filesystem::directory_iterator it(".", error);
-  std::vector<std::string> names;
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    names.push_back(it->path().filename().string());
-  }
+  std::vector<std::string> names = files.folderNames("");
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     if (lowerCase(name) == kNetworkFileName) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_system.h"
+
 namespace zephranol {
 
 struct InputName {
@@ -29,7 +31,7 @@ struct FolderInputs {
 };
 
 // Lists the working folder once.
-FolderInputs findInputs();
+FolderInputs findInputs(FileSystem& files);
 
 // "Matr12.dbf".
 std::string matrixFileName(long number);

@@ -216,9 +216,9 @@ NumericCell readNumericCell(const char* text, std::size_t length) {
   return cell;
 }
 
-MatrixScan scanMatrix(const std::string& name, const ScanLimits& limits) {
+MatrixScan scanMatrix(FileSystem& files, const std::string& name, const ScanLimits& limits) {
   MatrixScan scan;
-  CheckFile file(name);
+  CheckFile file(files, name);
   switch (file.state()) {
     case CheckFile::State::Open:
       break;
@@ -244,8 +244,11 @@ MatrixScan scanMatrix(const std::string& name, const ScanLimits& limits) {
   lookAtFields(scan, fields, limits.columns, used);
 
   const std::uint32_t rows = std::min(scan.records, limits.rows);
-  const std::size_t perBlock = std::max<std::size_t>(1, kBlockBytes / recordLength);
-  auto block = std::make_unique<char[]>(perBlock * recordLength);
+  // No more records a block than the matrix has: a small one costs no
+  // megabyte of memory.
+  const std::size_t perBlock = std::clamp<std::size_t>(kBlockBytes / recordLength, 1,
+                                                       std::max<std::uint32_t>(rows, 1));
+  auto block = std::make_unique_for_overwrite<char[]>(perBlock * recordLength);
   for (std::uint32_t done = 0; done < rows;) {
     const std::uint32_t count =
         static_cast<std::uint32_t>(std::min<std::size_t>(perBlock, rows - done));

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_system.h"
+
 namespace zephranol {
 
 struct CellPlace {
@@ -67,7 +69,7 @@ struct ScanLimits {
   std::uint32_t columns = UINT32_MAX;
 };
 
-MatrixScan scanMatrix(const std::string& name, const ScanLimits& limits);
+MatrixScan scanMatrix(FileSystem& files, const std::string& name, const ScanLimits& limits);
 
 // How a run reads the text of a numeric field (N, decimals as stored):
 // whether it is blank, whether it reads as zero or below it, and whether the

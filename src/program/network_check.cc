@@ -296,8 +296,8 @@ void NetworkChecker::reportDirection() {
 
 }  // namespace
 
-void checkNetwork(const std::string& name, long matrices, CheckReport& report) {
-  CheckFile file(name);
+void checkNetwork(FileSystem& files, const std::string& name, long matrices, CheckReport& report) {
+  CheckFile file(files, name);
   if (file.state() != CheckFile::State::Open) {
     const std::string why = file.state() == CheckFile::State::NotAFile
                                 ? "is not a plain file"
@@ -308,7 +308,10 @@ void checkNetwork(const std::string& name, long matrices, CheckReport& report) {
   }
   NetworkChecker checker(name, matrices, report);
   std::uint64_t size = file.size();
-  auto block = std::make_unique<char[]>(kBlockBytes);
+  // No larger than the file: a small network costs no megabyte of memory.
+  const std::size_t blockBytes =
+      static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, kBlockBytes));
+  auto block = std::make_unique_for_overwrite<char[]>(blockBytes);
   std::string kept;
   kept.reserve(kLineKept);
   std::uint64_t length = 0;
@@ -335,7 +338,7 @@ void checkNetwork(const std::string& name, long matrices, CheckReport& report) {
   }
   if (dropMark) --size;
   for (std::uint64_t at = 0; at < size;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, size - at));
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, size - at));
     const long long got = file.readAt(at, block.get(), want);
     if (got <= 0) {
       report.finding(name, name, std::string("cannot be read to its end (") +

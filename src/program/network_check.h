@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "core/file_system.h"
 #include "program/check_report.h"
 
 namespace zephranol {
 
 // `name` is the file a run opens; `matrices` the number of matrices a run
 // has (0 when none: node numbers are then not checked).
-void checkNetwork(const std::string& name, long matrices, CheckReport& report);
+void checkNetwork(FileSystem& files, const std::string& name, long matrices, CheckReport& report);
 
 }  // namespace zephranol

@@ -63,7 +63,15 @@ bool TranscriptReader::fill() {
     filled_ -= begin_;
     begin_ = 0;
   }
-  if (buffer_.size() - filled_ < kBlock / 2) buffer_.resize(std::max(kBlock, buffer_.size() * 2));
+  // Room for a block at a time, doubled for a line longer than the buffer,
+  // but never more than the rest of the file needs: a small report takes
+  // no more memory than it holds, and a huge line no more than twice it.
+  const std::uint64_t left = linesEnd_ - offset_;
+  const std::size_t room = buffer_.size() - filled_;
+  if (room < kBlock / 2 && room < left) {
+    const std::size_t doubled = std::max(kBlock, buffer_.size() * 2);
+    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(doubled, filled_ + left)));
+  }
   const std::size_t want = static_cast<std::size_t>(
       std::min<std::uint64_t>(buffer_.size() - filled_, linesEnd_ - offset_));
   const IoStatus s = file_.readAt(offset_, buffer_.data() + filled_, want);

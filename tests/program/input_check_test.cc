@@ -426,7 +426,7 @@ TEST(NumericCellTest, MatrixCountsAgreeWithTheTableReader) {
     ScanLimits limits;
     limits.rows = static_cast<std::uint32_t>(random() % (rows.size() + 2));
     limits.columns = static_cast<std::uint32_t>(random() % (fields.size() + 2));
-    const MatrixScan scan = scanMatrix("Matr1.dbf", limits);
+    const MatrixScan scan = scanMatrix(posixFileSystem(), "Matr1.dbf", limits);
     ASSERT_EQ(scan.state, MatrixScan::State::Read);
     std::uint64_t zeros = 0, empties = 0, negatives = 0;
     const std::size_t headerLength = 32 + 32 * fields.size() + 1;
