@@ -86,7 +86,9 @@ class Mechanisms(unittest.TestCase):
                       b" (Quit, Retry, Default) d", out)
         network = read_bytes(os.path.join(self.reference, "hist2.txt"))[:-1]
         self.assertIn(network, out)
-        self.assertEqual((status, err), (0, b""))
+        # Default goes on without the file, and the end of the run says so.
+        self.assertEqual((status, err), (0, b"\r\nhist2.txt was not written whole: the run went "
+                                            b"on without it (Default)"))
         self.assertEqual(read_bytes(os.path.join(work, "hist2.txt")), old)
         self.assert_inputs_unchanged(work)
         self.assert_tables_complete(work)
@@ -144,7 +146,8 @@ class Mechanisms(unittest.TestCase):
             (b"q", False, 1, b"\r\nError TERM/2014  Write error: arcvals1.txt (DOS Error 28)"
                              b"\r\nCalled from ", b""),
             (b"r", True, 0, b"", None),
-            (b"d", True, 0, b"", b""),
+            (b"d", True, 0, b"\r\narcvals1.txt was not written whole: the run went on without it "
+                            b"(Default)", b""),
         ]
         for answer, free, status, report, left in cases:
             with self.subTest(answer=answer):
@@ -152,8 +155,8 @@ class Mechanisms(unittest.TestCase):
                 self.assertIn(REPORT_DIALOG + answer, out)
                 self.assertEqual(got, status)
                 self.assertTrue(err.startswith(report), err)
-                if report == b"":
-                    self.assertEqual(err, b"")
+                if answer != b"q":
+                    self.assertEqual(err, report)
                 self.assert_inputs_unchanged(after)
                 expected = read_bytes(os.path.join(self.reference, "arcvals1.txt"))
                 self.assertEqual(read_bytes(os.path.join(after, "arcvals1.txt")),
