@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -151,8 +153,21 @@ int runProgram(zephranol::GivenAnswers given) {
 
 }  // namespace
 
+// A throw for which not even the exception object can be had (memory all but
+// gone, the emergency pool taken) ends in std::terminate with no exception
+// active: said as the memory failure it is, with status 1, not an abort.
+// Any other way into terminate keeps the standard handler's abort.
+[[noreturn]] static void terminateWithoutException() {
+  if (!std::current_exception()) {
+    writeToStandardError("zephranol: Memory exhausted; nothing more was written\n");
+    ::_exit(1);
+  }
+  std::abort();
+}
+
 int main(int argc, char** argv) {
   using namespace zephranol;
+  std::set_terminate(terminateWithoutException);
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const auto parsed = parseCommandLine(args);
   if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
