@@ -42,6 +42,8 @@ TEST(ChildProcess, EachFailureIsOneLine) {
        "the work ended by signal 6 (Aborted); nothing was written"},
       {"a crash",
        [](std::string&) -> std::optional<std::string> {
+         // A sanitizer's own handler would turn the crash into an exit.
+         std::signal(SIGSEGV, SIG_DFL);
          std::raise(SIGSEGV);
          return std::nullopt;
        },
