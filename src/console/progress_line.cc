@@ -3,22 +3,14 @@
 
 #include <algorithm>
 
+#include "core/grouped_count.h"
+
 namespace zephranol {
 
 namespace {
 
-// 1047552 -> "1,047,552".
-std::string grouped(long long n) {
-  std::string digits = std::to_string(n < 0 ? 0 : n);
-  std::string out;
-  const std::size_t first = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-  out.append(digits, 0, first);
-  for (std::size_t i = first; i < digits.size(); i += 3) {
-    out += ',';
-    out.append(digits, i, 3);
-  }
-  return out;
-}
+// 1047552 -> "1,047,552"; a count below zero (none yet) as 0.
+std::string grouped(long long n) { return groupedCount(n < 0 ? 0 : static_cast<std::uint64_t>(n)); }
 
 // m:ss below an hour, h:mm:ss from there on.
 std::string clockText(long long seconds) {

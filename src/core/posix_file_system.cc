@@ -142,14 +142,15 @@ int openRetrying(const std::string& name, int flags) {
 // (something keeps putting one back).
 constexpr int kCreationTries = 8;
 
-// Removes the file in an output's place so that the output is created anew:
-// 0 when the name is free, else the errno. A symbolic link goes itself, so
-// whatever it points to stays as it was; a regular file goes unless another
-// opener holds it (EWOULDBLOCK); anything else (a directory, a FIFO, a
-// device, a socket) is refused as a directory is.
-int clearOutputName(const std::string& name) {
+// Whether what stands at an output's name may be replaced: 0 for a regular
+// file no other opener holds and for a symbolic link (it goes itself, so
+// whatever it points to stays as it was); EWOULDBLOCK for a regular file
+// another opener holds; EISDIR for anything else (a directory, a FIFO, a
+// device, a socket); the errno of lstat where nothing can be looked at
+// (ENOENT: nothing stands there).
+int whyNotReplaceable(const std::string& name) {
   struct stat st {};
-  if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (::lstat(name.c_str(), &st) != 0) return errno;
   if (S_ISREG(st.st_mode)) {
     const int fd = openRetrying(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd >= 0) {
@@ -160,6 +161,13 @@ int clearOutputName(const std::string& name) {
   } else if (!S_ISLNK(st.st_mode)) {
     return EISDIR;
   }
+  return 0;
+}
+
+// Removes the file in an output's place so that the output is created anew:
+// 0 when the name is free, else the errno (whyNotReplaceable's refusals).
+int clearOutputName(const std::string& name) {
+  if (const int err = whyNotReplaceable(name); err != 0) return err == ENOENT ? 0 : err;
   if (::unlink(name.c_str()) == 0 || errno == ENOENT) return 0;
   // A file mounted in the output's place cannot be replaced: access denied,
   // as writing to a read-only file would be.
@@ -284,19 +292,8 @@ class PosixFileSystem final : public FileSystem {
   // folder, a FIFO, a device, a socket: EISDIR), nor a file another opener
   // holds exclusively (EWOULDBLOCK: a run reading it pair by pair).
   int rename(const std::string& from, const std::string& to) override {
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) {
-      if (S_ISREG(st.st_mode)) {
-        const int fd = openRetrying(to, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-        if (fd >= 0) {
-          const int lockError = lockExclusively(fd);
-          ::close(fd);
-          if (lockError == EWOULDBLOCK) return EWOULDBLOCK;
-        }
-      } else if (!S_ISLNK(st.st_mode)) {
-        return EISDIR;
-      }
-    }
+    const int err = whyNotReplaceable(to);
+    if (err == EWOULDBLOCK || err == EISDIR) return err;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
 

@@ -1,23 +1,12 @@
 // Input text escaped and cut for a message.
 #include "core/shown_input.h"
 
+#include "core/grouped_count.h"
+
 namespace zephranol {
 
-namespace {
-
-std::string grouped(std::size_t n) {
-  std::string digits = std::to_string(n);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
-}  // namespace
-
-std::string shownInput(std::string_view text, std::size_t most) {
+std::string withControlBytesShown(std::string_view text) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  const std::size_t size = text.size();
-  const bool cut = size > most;
-  if (cut) text = text.substr(0, most);
   std::string out;
   out.reserve(text.size() + 24);
   for (char c : text) {
@@ -30,8 +19,13 @@ std::string shownInput(std::string_view text, std::size_t most) {
       out += c;
     }
   }
-  if (cut) out += "... (" + grouped(size) + " bytes)";
   return out;
+}
+
+std::string shownInput(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return withControlBytesShown(text);
+  return withControlBytesShown(text.substr(0, most)) + "... (" + groupedCount(text.size()) +
+         " bytes)";
 }
 
 }  // namespace zephranol

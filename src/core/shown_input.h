@@ -17,4 +17,7 @@ inline constexpr std::size_t kShownInputBytes = 60;
 // them and followed by "... (20,971,520 bytes)".
 std::string shownInput(std::string_view text, std::size_t most = kShownInputBytes);
 
+// The text whole, its control bytes and DEL written as \xHH.
+std::string withControlBytesShown(std::string_view text);
+
 }  // namespace zephranol

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "console/label_text.h"
+#include "core/grouped_count.h"
 #include "networkimport/csv_walk.h"
 #include "networkimport/input_text.h"
 
@@ -148,7 +149,7 @@ CitationGraph readCsvEdges(std::string_view bytes, const std::string& name,
   }
   if (header->names.size() > 2) graph.notes.push_back("columns other than the two papers ignored");
   if (!papers.empty() && onlyInEdges > 0) {
-    graph.notes.push_back(grouped(onlyInEdges) +
+    graph.notes.push_back(groupedCount(onlyInEdges) +
                           " papers named only in the edges, without label or year");
   }
   return graph;

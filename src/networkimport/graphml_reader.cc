@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/grouped_count.h"
 #include "networkimport/input_text.h"
 
 namespace zephranol {
@@ -197,7 +198,7 @@ class GraphmlParser {
     }
     graph.form = "GraphML";
     if (unreadYears_ > 0) {
-      graph.notes.push_back(grouped(unreadYears_) + " year values that are not years left out");
+      graph.notes.push_back(groupedCount(unreadYears_) + " year values that are not years left out");
     }
     return graph;
   }

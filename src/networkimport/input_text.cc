@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "console/cp437.h"
+#include "core/shown_input.h"
 #include "console/label_text.h"
 
 namespace zephranol {
@@ -15,28 +17,6 @@ constexpr int kLatestYear = 2999;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
-
-namespace {
-
-void putUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string utf8FromUtf16(std::string bytes) {
@@ -57,7 +37,7 @@ std::string utf8FromUtf16(std::string bytes) {
     } else if (c >= 0xD800 && c < 0xE000) {
       c = kReplacement;
     }
-    putUtf8(out, c);
+    appendUtf8(out, static_cast<char32_t>(c));
   }
   return out;
 }
@@ -140,32 +120,8 @@ std::optional<int> yearValue(std::string_view text) {
 }
 
 std::string shownText(std::string_view text, std::size_t most) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  const bool cut = text.size() > most;
-  if (cut) text = text.substr(0, most);
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  if (cut) out += kCut;
-  return out;
-}
-
-std::string grouped(std::size_t n) {
-  std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
+  if (text.size() <= most) return withControlBytesShown(text);
+  return withControlBytesShown(text.substr(0, most)).append(kCut);
 }
 
 bool sameWord(std::string_view a, std::string_view b) {

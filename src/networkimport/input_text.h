@@ -55,8 +55,6 @@ std::optional<int> yearValue(std::string_view text);
 // \xHH, cut to `most` bytes with "..." after.
 std::string shownText(std::string_view text, std::size_t most = 60);
 
-// n with a comma between groups of three digits: 1,402.
-std::string grouped(std::size_t n);
 
 // Letters compared without case (ASCII).
 bool sameWord(std::string_view a, std::string_view b);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "console/label_text.h"
+#include "core/csv_field.h"
 
 namespace zephranol {
 
@@ -31,17 +32,6 @@ std::string_view cutAtCharacter(std::string_view text, std::size_t most) {
   std::size_t end = most;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
-}
-
-std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "console/label_text.h"
+#include "core/grouped_count.h"
 #include "networkimport/csv_reader.h"
 #include "networkimport/graphml_reader.h"
 #include "networkimport/input_form.h"
@@ -61,7 +62,7 @@ std::string readWholeFile(const std::string& name) {
 }
 
 std::string counted(std::size_t n, const char* one, const char* many) {
-  return grouped(n) + " " + (n == 1 ? one : many);
+  return groupedCount(n) + " " + (n == 1 ? one : many);
 }
 
 // What was read: the graph, where its years came from, and the names the
@@ -88,7 +89,7 @@ bool isWos(InputForm form) {
 std::string nameList(const std::vector<std::string>& names) {
   constexpr std::size_t kMostNamed = 3;
   if (names.size() > kMostNamed) {
-    return grouped(names.size()) + " files, " + shownName(names.front()) + " ... " +
+    return groupedCount(names.size()) + " files, " + shownName(names.front()) + " ... " +
            shownName(names.back());
   }
   std::string out;
@@ -315,19 +316,19 @@ std::string selectionText(const NetworkOptions& options) {
 std::string exportCountsText(const Inputs& inputs, const ShapedNetwork& shaped,
                              const NetworkOptions& options) {
   const ExportCounts& c = *inputs.exportCounts;
-  std::string text = grouped(c.records) + " " + inputs.graph.form +
+  std::string text = groupedCount(c.records) + " " + inputs.graph.form +
                      (c.records == 1 ? " record" : " records");
   if (c.duplicates > 0) {
     text += ", " + counted(c.duplicates, "duplicate", "duplicates") + " dropped";
   }
-  if (c.withoutYear > 0) text += ", " + grouped(c.withoutYear) + " without a year left out";
+  if (c.withoutYear > 0) text += ", " + groupedCount(c.withoutYear) + " without a year left out";
   if (shaped.order.size() < inputs.graph.papers.size()) {
-    text += ", " + grouped(shaped.order.size()) + " of " +
+    text += ", " + groupedCount(shaped.order.size()) + " of " +
             counted(inputs.graph.papers.size(), "paper", "papers") + " kept by" +
             selectionText(options);
   }
   text += "; " + counted(c.byDoi, "reference", "references") + " matched by DOI, " +
-          grouped(c.byKey) + " by author, year, volume and page";
+          groupedCount(c.byKey) + " by author, year, volume and page";
   if (c.selfCitations > 0) {
     text += ", " + counted(c.selfCitations, "reference", "references") +
             " to the citing record itself left out";
@@ -363,7 +364,7 @@ std::string closingLine(const Inputs& inputs, const ShapedNetwork& shaped,
     line += ", " + counted(shaped.selfLoops, "self-loop", "self-loops") + " dropped";
   }
   if (shaped.order.size() < inputs.graph.papers.size()) {
-    line += ", " + grouped(shaped.order.size()) + " of " +
+    line += ", " + groupedCount(shaped.order.size()) + " of " +
             counted(inputs.graph.papers.size(), "paper", "papers") + " kept by" +
             selectionText(options);
   }
@@ -381,7 +382,7 @@ std::string directionNote(const ShapedNetwork& shaped, const NetworkOptions& opt
       counted(total, "arc", "arcs") + (d.byYears ? " between papers of different years" : "");
   const std::string by = d.byYears ? "from the earlier paper to the later"
                                    : "from a lower number to a higher (the input's order)";
-  std::string note = grouped(d.forward) + " of " + among + " ran " + by;
+  std::string note = groupedCount(d.forward) + " of " + among + " ran " + by;
   if (d.reversed) {
     note += ": all reversed, so that each runs from the citing paper to the cited (--as-is "
             "keeps them as given)";
@@ -409,7 +410,7 @@ int importNetwork(const NetworkOptions& options, std::ostream& out, std::ostream
       return refuse(err, shownName(inputs.networkName) + ": " +
                              counted(shaped.order.size(), "paper", "papers") +
                              (selection ? " selected" : "") + ", more than the " +
-                             grouped(kMostPapers) +
+                             groupedCount(kMostPapers) +
                              " a run can hold (a field of iij.dbf for each); choose them with "
                              "--top N (the most cited), --years A-B or --keep FILE (" +
                              (inputs.exportCounts ? "UTs, EIDs or DOIs" : "ids") +

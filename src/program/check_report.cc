@@ -46,12 +46,6 @@ void CheckReport::countUnlisted() {
 
 void CheckReport::closingLine(const std::string& text) { out_ << text << '\n'; }
 
-std::string groupedCount(std::uint64_t n) {
-  std::string digits = std::to_string(n);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
 std::string placeIn(const std::string& file, const std::string& where) {
   return where.empty() ? file : file + " " + where;
 }

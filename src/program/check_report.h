@@ -21,6 +21,8 @@
 #include <ostream>
 #include <string>
 
+#include "core/grouped_count.h"
+
 namespace zephranol {
 
 class CheckReport {
@@ -52,8 +54,6 @@ class CheckReport {
   std::uint64_t findings_ = 0;
 };
 
-// A count with its thousands grouped: 1988 gives "1,988".
-std::string groupedCount(std::uint64_t n);
 
 // "record 2 field 4", "line 12": a place inside a file.
 std::string placeIn(const std::string& file, const std::string& where);

@@ -32,24 +32,7 @@ bool startsLikeAFormula(std::string_view text) {
 
 std::string csvTextField(std::string_view text) {
   if (!startsLikeAFormula(text)) return csvField(text);
-  std::string out = "\"'";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
-
-std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
+  return csvQuoted("'" + std::string(text));
 }
 
 std::string citationsCsv(const RunResults& results, LabelBytes labels) {

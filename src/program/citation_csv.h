@@ -15,15 +15,12 @@
 #include <string>
 
 #include "console/label_text.h"
+#include "core/csv_field.h"
 #include "program/run_results.h"
 
 namespace zephranol {
 
 std::string citationsCsv(const RunResults& results, LabelBytes labels);
-
-// The field as RFC 4180 writes it: in double quotes, quotes doubled, when
-// it holds a comma, a double quote, CR or LF; as it is otherwise.
-std::string csvField(std::string_view text);
 
 // A text cell (a label, a value changed by hand): as csvField, but a text
 // a spreadsheet would run as a formula (starting with =, +, -, @, a tab or

@@ -6,17 +6,11 @@
 #include <map>
 #include <set>
 
+#include "core/grouped_count.h"
+
 namespace zephranol {
 
 namespace {
-
-std::string withThousands(std::size_t n) {
-  std::string digits = std::to_string(n);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<std::size_t>(at), ",");
-  }
-  return digits;
-}
 
 }  // namespace
 
@@ -85,17 +79,17 @@ DrawSelection selectPapers(const RunResults& results, const std::vector<std::opt
 }
 
 std::string selectionCaption(const DrawSelection& s) {
-  const std::string arcs = withThousands(s.arcs.size()) + (s.arcs.size() == 1 ? " arc" : " arcs");
+  const std::string arcs = groupedCount(s.arcs.size()) + (s.arcs.size() == 1 ? " arc" : " arcs");
   const std::string papers = s.papers.size() == 1 ? " paper" : " papers";
-  if (!s.top && s.leftOut == 0) return withThousands(s.papers.size()) + papers + ", " + arcs;
-  std::string text = withThousands(s.papers.size()) + " of " + withThousands(s.totalPapers) + " papers";
+  if (!s.top && s.leftOut == 0) return groupedCount(s.papers.size()) + papers + ", " + arcs;
+  std::string text = groupedCount(s.papers.size()) + " of " + groupedCount(s.totalPapers) + " papers";
   if (s.top) text += ", the most cited within the network";
   if (s.leftOut > 0) {
-    text += " (" + withThousands(s.leftOut) + " without arcs" + (s.top ? " among them" : "") +
+    text += " (" + groupedCount(s.leftOut) + " without arcs" + (s.top ? " among them" : "") +
             " left out)";
   }
   if (s.top) return text + "; " + arcs.substr(0, arcs.find(' ')) + " of " +
-                    withThousands(s.totalArcs) + " arcs";
+                    groupedCount(s.totalArcs) + " arcs";
   return text + ", " + arcs;
 }
 

@@ -135,41 +135,6 @@ class TerminalWithoutWriterThread(unittest.TestCase):
     piped) the frames go through a writer thread; a limit that leaves no
     room for its stack means the run writes them itself, to the same end."""
 
-    def run_on_terminal(self, folder, kb):
-        master, slave = os.openpty()
-        try:
-            process = subprocess.Popen([BINARY], cwd=folder, stdin=subprocess.PIPE,
-                                       stdout=slave, stderr=subprocess.PIPE,
-                                       preexec_fn=limit_kb(kb), start_new_session=True)
-        finally:
-            os.close(slave)
-        process.stdin.write(SAMPLE_KEYS)
-        process.stdin.close()
-        shown = b""
-        deadline = time.monotonic() + TIMEOUT
-        try:
-            while time.monotonic() < deadline:
-                ready = select.select([master], [], [], 0.5)[0]
-                if ready:
-                    try:
-                        chunk = os.read(master, 65536)
-                    except OSError:  # the program's end closed the terminal
-                        break
-                    if not chunk:
-                        break
-                    shown += chunk
-                elif process.poll() is not None:
-                    break
-            status = process.wait(timeout=TIMEOUT)
-        finally:
-            if process.poll() is None:
-                process.send_signal(signal.SIGKILL)
-                process.wait()
-            os.close(master)
-        err = process.stderr.read()
-        process.stderr.close()
-        return status, shown, err
-
     def test_limits_around_the_writer_threads_stack(self):
         sample = os.path.join(scratch_folder(self), "sample")
         os.makedirs(sample)
@@ -178,7 +143,7 @@ class TerminalWithoutWriterThread(unittest.TestCase):
             with self.subTest(kb=kb):
                 folder = os.path.join(scratch_folder(self), "work")
                 shutil.copytree(sample, folder)
-                status, shown, err = self.run_on_terminal(folder, kb)
+                status, shown, err = run_on_terminal(folder, kb=kb)
                 self.assertGreaterEqual(status, 0, "ended by signal %d: %r" % (-status, err[-400:]))
                 self.assertIn(status, (0, 1), err[-400:])
                 if status == 0:

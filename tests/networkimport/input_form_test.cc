@@ -41,9 +41,6 @@ TEST(InputForm, FromTheContent) {
 TEST(InputText, ShownTextEscapesAndCuts) {
   EXPECT_EQ(shownText("a\x1B[31mb\x7F\tc"), "a\\x1B[31mb\\x7F\\x09c");
   EXPECT_EQ(shownText(std::string(100, 'x'), 5), "xxxxx...");
-  EXPECT_EQ(grouped(1402), "1,402");
-  EXPECT_EQ(grouped(1000000), "1,000,000");
-  EXPECT_EQ(grouped(12), "12");
 }
 
 TEST(InputText, YearValues) {
