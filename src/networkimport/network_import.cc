@@ -11,13 +11,13 @@
 
 #include "console/label_text.h"
 #include "core/grouped_count.h"
+#include "core/whole_file.h"
 #include "networkimport/csv_reader.h"
 #include "networkimport/graphml_reader.h"
 #include "networkimport/input_form.h"
 #include "networkimport/input_text.h"
 #include "networkimport/network_files.h"
 #include "networkimport/network_shape.h"
-#include "networkimport/output_files.h"
 #include "networkimport/pajek_reader.h"
 #include "networkimport/record_matching.h"
 #include "networkimport/scopus_reader.h"
@@ -427,10 +427,11 @@ int importNetwork(const NetworkOptions& options, std::ostream& out, std::ostream
         return refuse(err, std::string(name) + " exists already; --force replaces it");
       }
     }
-    const std::string problem =
-        writeOutputFiles({{kHistciteNet, histciteNetBytes(inputs.graph, shaped)},
-                          {kPapersCsv, papersCsvBytes(inputs.graph, shaped)}});
-    if (!problem.empty()) return refuse(err, problem);
+    if (const auto problem = writeFilesWhole(
+            posixFileSystem(), {{kHistciteNet, histciteNetBytes(inputs.graph, shaped)},
+                                {kPapersCsv, papersCsvBytes(inputs.graph, shaped)}})) {
+      return refuse(err, *problem);
+    }
     for (const std::string& note : inputs.notes) out << note << '\n';
     if (const std::string note = directionNote(shaped, options);
         !note.empty() && !inputs.exportCounts) {

@@ -3,7 +3,7 @@
 // networks, projects and partitions, GraphML, CSV edge lists with a list of
 // papers). The inputs are read into one citation graph, directed, cleaned,
 // selected and numbered (network_shape.h), and written whole
-// (network_files.h, output_files.h). One closing line on the output says
+// (network_files.h, put in place whole by core/whole_file.h). One closing line on the output says
 // what was read and done; a failure is one line on the error stream.
 //
 // REQUIRES: the working folder held (core/folder_lock.h), since a run

@@ -12,8 +12,8 @@
 #include "core/shown_input.h"
 #include "program/csv_matrix.h"
 #include "program/csv_records.h"
-#include "program/held_signals.h"
-#include "program/whole_file.h"
+#include "core/held_signals.h"
+#include "core/whole_file.h"
 #include "tables/table_files.h"
 
 namespace zephranol {

@@ -9,7 +9,7 @@
 #include "program/historiograph_svg.h"
 #include "program/run_direction.h"
 #include "program/run_results.h"
-#include "program/whole_file.h"
+#include "core/whole_file.h"
 
 namespace zephranol {
 

@@ -9,7 +9,7 @@
 #include "program/citation_graphml.h"
 #include "console/label_text.h"
 #include "program/run_results.h"
-#include "program/whole_file.h"
+#include "core/whole_file.h"
 
 namespace zephranol {
 

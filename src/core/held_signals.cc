@@ -1,5 +1,5 @@
 // Blocking the ending signals for the time of one output's writing.
-#include "program/held_signals.h"
+#include "core/held_signals.h"
 
 #include <pthread.h>
 

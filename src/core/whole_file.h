@@ -1,8 +1,8 @@
 // Writing an output of a command whole or not at all: the bytes go to a
 // file of a temporary name in the same folder ("NAME.part"), which is given
 // the output's name only once it is written and closed. A reader of the
-// output (a browser, a spreadsheet) never sees it half written, and a
-// failure leaves the earlier output as it was. The ending signals wait
+// output (a browser, a spreadsheet, a run) never sees it half written, and
+// a failure leaves the earlier output as it was. The ending signals wait
 // meanwhile (held_signals.h): one that comes during the writing ends the
 // command once the output is in place or its temporary file removed.
 #pragma once
@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/file_system.h"
 
@@ -23,5 +24,17 @@ std::string partName(const std::string& name);
 // the temporary file removed.
 std::optional<std::string> writeFileWhole(FileSystem& files, const std::string& name,
                                           std::string_view bytes);
+
+struct OutputFile {
+  std::string name;
+  std::string bytes;
+};
+
+// Several outputs that belong together (histcite.net and papers.csv): all
+// are written under their temporary names before any is renamed, so that a
+// failure in writing leaves every earlier output as it was; on a failure
+// the temporary files not yet renamed are removed.
+std::optional<std::string> writeFilesWhole(FileSystem& files,
+                                           const std::vector<OutputFile>& outputs);
 
 }  // namespace zephranol
