@@ -356,8 +356,6 @@ class Router {
     const Point end = route.curve.back();
     const double d = std::max(distance(end, to), 1e-9);
     route.tip = {to.x + (end.x - to.x) / d * radius_, to.y + (end.y - to.y) / d * radius_};
-    const std::size_t middleSegment = (route.curve.size() / 3 - 1) / 2;
-    route.middle = bezier(&route.curve[middleSegment * 3], 0.5);
     return route;
   }
 

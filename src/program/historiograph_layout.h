@@ -41,7 +41,6 @@ struct ArcRoute {
   // head begins: 1 + 3k points.
   std::vector<Point> curve;
   Point tip;      // the arrow's point, on the cited paper's circle
-  Point middle;   // halfway along the curve
   bool detour = false;  // routed along the gaps
   // The centre of a revised arc's "via k", beside the curve where the text
   // covers no paper and no other arc's "via k"; none where no such place
